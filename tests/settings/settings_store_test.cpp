@@ -1,0 +1,123 @@
+#include "settings/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tagwise {
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  std::string PathOf(const char* name) const {
+    return dir_.path().toStdString() + "/" + name;
+  }
+  void WriteFile(const std::string& path, const std::string& text) const {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  std::string ReadFile(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  QTemporaryDir dir_;
+};
+
+TEST_F(SettingsStoreTest, MissingFileOrSectionGivesDefaults) {
+  WriteFile(PathOf("other.ini"), "[Other]\nSound=1\n");
+  for (const char* name : {"missing.ini", "other.ini"}) {
+    SCOPED_TRACE(name);
+    const Settings s = ReadSettings(PathOf(name));
+    EXPECT_EQ("rm000.txt", s.DefOutfile);
+    EXPECT_EQ(0, s.Sound);
+    EXPECT_EQ(1, s.Notify);
+    EXPECT_EQ(0, s.ErrorTag);
+    EXPECT_EQ(1, s.ErrorAuthor);
+    EXPECT_EQ(1, s.AutoDetect);
+    EXPECT_EQ(0, s.DefFilter);
+    EXPECT_EQ(0, s.StayOnTop);
+    EXPECT_EQ(0, s.RMVersion);
+  }
+}
+
+TEST_F(SettingsStoreTest, ReadsStoredValuesAsTyped) {
+  WriteFile(PathOf("t.ini"),
+            "[Tagwise]\nDefOutfile=/home/u/refs/out.ris\nSound=7\nNotify=0\nErrorTag=-3\n"
+            "ErrorAuthor=abc\nAutoDetect=12xyz\nDefFilter=6\nRMVersion=2\n");
+  const Settings s = ReadSettings(PathOf("t.ini"));
+  EXPECT_EQ("/home/u/refs/out.ris", s.DefOutfile);
+  EXPECT_EQ(7, s.Sound);  // a toggle keeps its number
+  EXPECT_EQ(0, s.Notify);
+  EXPECT_EQ(-3, s.ErrorTag);
+  EXPECT_EQ(0, s.ErrorAuthor);  // text without digits reads as 0
+  EXPECT_EQ(12, s.AutoDetect);  // leading digits count
+  EXPECT_EQ(6, s.DefFilter);    // out of range is kept: the task runs without filter
+  EXPECT_EQ(0, s.StayOnTop);    // missing key: default
+  EXPECT_EQ(2, s.RMVersion);
+}
+
+TEST_F(SettingsStoreTest, WritesAllNineKeysAsDecimalTextAndReadsThemBack) {
+  const std::string path = PathOf("sub/dir/tagwise.ini");  // directories are made
+  WriteFile(PathOf("keep.ini"), "");
+  Settings s;
+  s.DefOutfile = "/tmp/a dir/out, with comma.txt";
+  s.Sound = 7;
+  s.Notify = 0;
+  s.ErrorTag = 1;
+  s.ErrorAuthor = 0;
+  s.AutoDetect = 0;
+  s.DefFilter = 5;
+  s.StayOnTop = 1;
+  s.RMVersion = 2;
+  ASSERT_TRUE(WriteSettings(path, s));
+
+  const std::string text = ReadFile(path);
+  EXPECT_NE(std::string::npos, text.find("[Tagwise]"));
+  for (const char* line : {"Sound=7", "Notify=0", "RMVersion=2", "ErrorTag=1", "ErrorAuthor=0",
+                           "AutoDetect=0", "DefFilter=5", "StayOnTop=1", "DefOutfile="}) {
+    SCOPED_TRACE(line);
+    EXPECT_NE(std::string::npos, text.find(std::string("\n") + line));
+  }
+  const Settings back = ReadSettings(path);
+  EXPECT_EQ(s.DefOutfile, back.DefOutfile);
+  EXPECT_EQ(7, back.Sound);
+  EXPECT_EQ(0, back.Notify);
+  EXPECT_EQ(1, back.ErrorTag);
+  EXPECT_EQ(0, back.ErrorAuthor);
+  EXPECT_EQ(0, back.AutoDetect);
+  EXPECT_EQ(5, back.DefFilter);
+  EXPECT_EQ(1, back.StayOnTop);
+  EXPECT_EQ(2, back.RMVersion);
+}
+
+TEST_F(SettingsStoreTest, WritingKeepsOtherSectionsAndReplacesEditedValues) {
+  const std::string path = PathOf("t.ini");
+  WriteFile(path, "[Other]\nName=kept\n\n[Tagwise]\nSound=5\n");
+  Settings s;
+  s.Sound = 0;
+  ASSERT_TRUE(WriteSettings(path, s));
+  const std::string text = ReadFile(path);
+  EXPECT_NE(std::string::npos, text.find("Name=kept"));
+  EXPECT_EQ(0, ReadSettings(path).Sound);
+}
+
+TEST_F(SettingsStoreTest, UnwritableFileIsReported) {
+  WriteFile(PathOf("plain"), "x");
+  EXPECT_FALSE(WriteSettings(PathOf("plain/tagwise.ini"), Settings{}));
+}
+
+TEST_F(SettingsStoreTest, DefaultPathFollowsXdgConfigHome) {
+  const std::string config = PathOf("config");
+  ASSERT_EQ(0, setenv("XDG_CONFIG_HOME", config.c_str(), 1));
+  EXPECT_EQ(config + "/tagwise/tagwise.ini", DefaultSettingsPath());
+}
+
+}  // namespace
+}  // namespace tagwise
