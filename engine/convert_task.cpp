@@ -1,0 +1,196 @@
+#include "engine/convert_task.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "engine/reference.h"
+#include "engine/reference_check.h"
+#include "engine/reference_reader.h"
+#include "engine/sources.h"
+#include "engine/task_files.h"
+#include "filters/apply_filter.h"
+
+namespace tagwise {
+
+namespace {
+
+// The probe for the first tag line reads this much of the start of a file;
+// a file shorter than PROBE_MIN_LENGTH holds no reference.
+constexpr std::size_t PROBE_LENGTH = 255;
+constexpr long PROBE_MIN_LENGTH = 16;
+
+char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The offset of the first tag line in the probed bytes: the first i at
+// which "ID- " or "  - " stands at i + 2. None: the whole probe is skipped.
+std::size_t FindFirstTagLine(std::string_view probe) {
+  for (std::size_t i = 0; i + 7 <= probe.size(); ++i) {
+    const std::string_view at = probe.substr(i + 2, 4);
+    if (at == "ID- " || at == "  - ") return i;
+  }
+  return probe.size();
+}
+
+int ProgressPercent(std::uint64_t taken, long long length) {
+  if (length <= 0) return 0;
+  const std::uint64_t percent = taken * 100 / static_cast<std::uint64_t>(length);
+  return percent > 100 ? 100 : static_cast<int>(percent);
+}
+
+std::string CannotWrite(const std::string& path) { return "Cannot write to " + path + "."; }
+
+}  // namespace
+
+std::string TaskState::BuildLogHeader(int rmVersion) {
+  std::string header = "\r\nTagwise (2.2/RefMan6) log for input file:\r\n";
+  header[header.find("RefMan") + 6] = static_cast<char>('6' + rmVersion);
+  return header;
+}
+
+SourceType SourceFromFileName(const std::string& path, int defFilter) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name =
+      slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+  if (name.size() >= 2) {
+    for (const SourceInfo& info : SOURCES) {
+      if (ToUpper(name[0]) == info.prefix[0] && ToUpper(name[1]) == info.prefix[1]) {
+        return info.source;
+      }
+    }
+  }
+  return static_cast<SourceType>(defFilter);
+}
+
+std::string LogPathFor(const std::string& outputPath) {
+  const std::size_t dot = outputPath.rfind('.');
+  return (dot == std::string::npos ? outputPath : outputPath.substr(0, dot)) + ".LOG";
+}
+
+TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& host) {
+  TaskProgress progress;
+  std::int32_t referenceCounter = 1;
+  bool setupFailed = false;
+  bool outOfMemory = false;
+  bool aborted = false;
+
+  state.outputPath = state.settings.DefOutfile;
+  state.currentSource = state.settings.AutoDetect != 0
+                            ? SourceFromFileName(inputPath, state.settings.DefFilter)
+                            : static_cast<SourceType>(state.settings.DefFilter);
+  const SourceType source = state.currentSource;
+
+  InputFile input;
+  char probe[PROBE_LENGTH];
+  long probed = 0;
+  if (!input.Open(inputPath)) {
+    host.ShowTaskMessage("Cannot read from " + inputPath + ".");
+    setupFailed = true;
+  } else {
+    FileInput probeSource(input.fd());
+    probed = probeSource.Read(probe, PROBE_LENGTH);
+    if (probed < PROBE_MIN_LENGTH) setupFailed = true;
+  }
+
+  // The output and the log are opened whether or not the input could be
+  // read. Neither may be the input itself: the task would read its own
+  // output.
+  AppendFile output;
+  if (!output.Open(state.outputPath) || (input.fd() >= 0 && input.IsSameFile(output.fd()))) {
+    output.Close();
+    host.ShowTaskMessage(CannotWrite(state.outputPath));
+    setupFailed = true;
+  }
+  state.logPath = LogPathFor(state.outputPath);
+  AppendFile log;
+  if (!log.Open(state.logPath) || (input.fd() >= 0 && input.IsSameFile(log.fd()))) {
+    log.Close();
+    host.ShowTaskMessage(CannotWrite(state.logPath));
+    setupFailed = true;
+  } else {
+    const bool header = log.Write(state.logHeader);
+    const bool path = log.Write(inputPath);
+    const bool lineEnd = log.Write("\r\n");
+    if (!header || !path || !lineEnd) {
+      host.ShowTaskMessage(CannotWrite(state.logPath));
+      setupFailed = true;
+    }
+  }
+
+  if (!setupFailed) {
+    ++state.stats.FilesProcessed;
+    const std::string_view probeText(probe, static_cast<std::size_t>(probed));
+    FileInput inputSource(input.fd());
+    ReferenceReader reader(inputSource, source, state.readBlockSize, &state.status, &host);
+    reader.Prime(probeText.substr(FindFirstTagLine(probeText)));
+
+    Reference ref;
+    std::string field;
+    std::string scratch;
+    long readResult = probed;
+    while (readResult != READ_END_OF_INPUT) {
+      ++referenceCounter;
+      do {
+        readResult = reader.ReadReference(field);
+        if (reader.FieldWasCut()) ref.tooLong = true;
+        const FilterResult result = ApplyFilter(field, ref, source, state.settings);
+        if (result == FILTER_ERROR && readResult != READ_END_OF_REFERENCE) {
+          progress.conversionError = true;
+        } else if (result == FILTER_NO_MEMORY) {
+          outOfMemory = true;
+        }
+        host.PumpMessage();
+      } while (readResult > 0);
+
+      progress.ordinal = referenceCounter - 1;
+      FinishReference(ref, progress, state.settings.ErrorAuthor != 0, output, log, state.stats,
+                      scratch);
+
+      if (progress.outputWriteFailed || progress.logWriteFailed) {
+        host.ShowTaskMessage(progress.lastWriteError == ENOSPC
+                                 ? "Disk full.\nCannot write output or log file."
+                                 : "Invalid file handle\nCannot write output or log file.");
+        break;
+      }
+      if (outOfMemory) {
+        host.ShowTaskMessage("Windows is out of memory");
+        break;
+      }
+      if (state.abortTask) {
+        aborted = true;
+        break;
+      }
+      state.status.statusText = " Bytes: " +
+                                std::to_string(ProgressPercent(reader.BytesTaken(), input.Length())) +
+                                "% - Refs: " + std::to_string(referenceCounter - 1) +
+                                " - Suspect: " + std::to_string(progress.suspects);
+      host.RepaintStatus(state.status);
+    }
+
+    const std::int32_t referencesRead = referenceCounter - 1;
+    if (state.settings.Notify != 0) {
+      // The report is written without checking: the task is over either way.
+      std::string report = std::to_string(referencesRead) + " Reference(s) were converted with " +
+                           FilterReportName(source);
+      report += "Output went to " + state.outputPath + "\r\n";
+      if (progress.suspects > 0) {
+        report += std::to_string(progress.suspects) + " suspect reference(s) were detected\r\n";
+      }
+      (void)log.Write(report);
+    }
+    state.stats.ReferencesDetected += referencesRead;
+  }
+
+  log.Close();
+  output.Close();
+  state.status.statusText.clear();
+  host.RepaintStatus(state.status);
+  state.abortTask = false;
+
+  if (setupFailed) return TASK_SETUP_FAILED;
+  if (progress.outputWriteFailed || progress.logWriteFailed) return TASK_WRITE_FAILED;
+  if (outOfMemory) return TASK_NO_MEMORY;
+  return aborted ? TASK_ABORTED : TASK_DONE;
+}
+
+}  // namespace tagwise

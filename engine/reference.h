@@ -1,0 +1,61 @@
+// The state of the reference being converted: its RIS lines, its title
+// and the bits the filter sets. The engine clears it after every reference.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tagwise {
+
+// The most that one reference may hold in RIS lines and title together,
+// and the most that one field may hold. A reference that would need more
+// is kept out of the output and logged as not converted; the caps keep
+// hostile input from exhausting memory.
+inline constexpr std::size_t REFERENCE_MAX_LENGTH = std::size_t{4} << 20;
+inline constexpr std::size_t FIELD_MAX_LENGTH = std::size_t{1} << 20;
+
+struct Reference {
+  std::string record;          // the RIS lines, each ending in "\r\n"
+  std::string title;           // the title line without its line end
+  bool titlePresent = false;
+  std::uint8_t foundMask = 0;
+  std::uint8_t errorMask = 0;
+  bool tooLong = false;        // something did not fit under the cap
+
+  // Appends text to the record, or nothing when it would pass the cap
+  // (then tooLong is set). Whole lines are appended at once, so the record
+  // never holds a cut line.
+  void Append(std::string_view text) {
+    if (!Fits(text.size())) return;
+    record.append(text);
+  }
+
+  // Appends the line tag + "  - " + value + "\r\n", or nothing at the cap.
+  void AppendLine(std::string_view tag, std::string_view value) {
+    if (!Fits(tag.size() + value.size() + 6)) return;
+    record.append(tag).append("  - ").append(value).append("\r\n");
+  }
+
+  // Whether n more characters fit beside the record and the title; sets
+  // tooLong when they do not.
+  bool Fits(std::size_t n) {
+    if (record.size() + title.size() + n > REFERENCE_MAX_LENGTH) {
+      tooLong = true;
+      return false;
+    }
+    return true;
+  }
+
+  void Clear() {
+    record.clear();
+    title.clear();
+    titlePresent = false;
+    foundMask = 0;
+    errorMask = 0;
+    tooLong = false;
+  }
+};
+
+}  // namespace tagwise

@@ -1,0 +1,107 @@
+#include "engine/reference_check.h"
+
+#include <string_view>
+
+namespace tagwise {
+
+namespace {
+
+constexpr std::string_view TYPE_LINE = "TY  - JOUR\r\n";
+constexpr std::string_view END_LINE = "ER  - \r\n";
+
+struct ErrorLine {
+  std::uint8_t bit;
+  std::string_view line;
+};
+
+constexpr ErrorLine CONVERSION_ERROR_LINES[] = {
+    {ERR_TITLE, "<<Conversion error in TI or CM string: Title may be corrupted>>\r\n"},
+    {ERR_SOURCE,
+     "<<Conversion error in SO string: Journal, year, volume, page may be corrupted>>\r\n"},
+    {ERR_AUTHOR, "<<Conversion error in AU string: Author(s) may be corrupted>>\r\n"},
+    {ERR_UNKNOWN_TAG, "<<Conversion error: Tag unknown, information may get lost>>\r\n"},
+};
+
+constexpr std::string_view TOO_LONG_LINE =
+    "<<Conversion error: Reference too long, information was left out>>\r\n";
+
+constexpr ErrorLine MISSING_FIELD_LINES[] = {
+    {FOUND_TITLE, "<<Error: No title string detected>>\r\n"},
+    {FOUND_YEAR, "<<Error: No publication year detected>>\r\n"},
+    {FOUND_JOURNAL, "<<Error: No journal detected>>\r\n"},
+    {FOUND_VOLUME, "<<Error: No volume detected>>\r\n"},
+    {FOUND_START_PAGE, "<<Error: No starting page detected>>\r\n"},
+    {FOUND_AUTHOR, "<<Error: No author(s) detected>>\r\n"},
+};
+
+void AppendBody(std::string& text, const Reference& ref) {
+  text.append(TYPE_LINE);
+  if (ref.titlePresent) text.append(ref.title).append("\r\n");
+  text.append(ref.record);
+  text.append(END_LINE);
+}
+
+void WriteTo(AppendFile& file, std::string_view text, bool& failed, int& lastError) {
+  if (!file.Write(text)) {
+    failed = true;
+    lastError = file.LastError();
+  }
+}
+
+}  // namespace
+
+void FinishReference(Reference& ref, TaskProgress& progress, bool errorAuthor,
+                     AppendFile& output, AppendFile& log, ConversionStats& stats,
+                     std::string& scratch) {
+  if (!errorAuthor && (ref.foundMask & FOUND_AUTHOR) == 0) {
+    ref.Append("AU  - Anonymous\r\n");
+    ref.foundMask |= FOUND_AUTHOR;
+  }
+  // A reference that did not fit under the cap is never written out.
+  const bool conversionError = progress.conversionError || ref.tooLong;
+  const bool suspect = conversionError || ref.foundMask != FOUND_COMPLETE;
+  const bool converts =
+      !conversionError && (ref.foundMask == FOUND_COMPLETE || ref.foundMask == FOUND_REQUIRED);
+
+  if (suspect) {
+    scratch.clear();
+    scratch.append("Reference ").append(std::to_string(progress.ordinal)).append(":\r\n");
+    if (conversionError) {
+      for (const ErrorLine& e : CONVERSION_ERROR_LINES) {
+        if (ref.errorMask & e.bit) scratch.append(e.line);
+      }
+      if (ref.tooLong) scratch.append(TOO_LONG_LINE);
+      ++stats.Errors;
+    }
+    for (const ErrorLine& e : MISSING_FIELD_LINES) {
+      if ((ref.foundMask & e.bit) == 0) {
+        ++stats.Errors;
+        scratch.append(e.line);
+      }
+    }
+    if ((ref.foundMask & FOUND_PUB_TYPE) == 0) {
+      ++stats.Warnings;
+      scratch.append("<<Warning: No publication type detected>>\r\n");
+    }
+    if (converts) {
+      scratch.append("<<Standard publication type added to reference>>\r\n");
+    } else {
+      AppendBody(scratch, ref);
+      ++stats.ReferencesNotConverted;
+    }
+    ++progress.suspects;
+    WriteTo(log, scratch, progress.logWriteFailed, progress.lastWriteError);
+  }
+
+  if (converts) {
+    scratch.clear();
+    scratch.append("\r\n");
+    AppendBody(scratch, ref);
+    WriteTo(output, scratch, progress.outputWriteFailed, progress.lastWriteError);
+  }
+
+  ref.Clear();
+  progress.conversionError = false;
+}
+
+}  // namespace tagwise

@@ -1,0 +1,192 @@
+#include "engine/reference_reader.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "engine/reference.h"
+
+namespace tagwise {
+
+long FileInput::Read(char* dest, std::size_t n) {
+  // A pipe may deliver less than asked for before its end: keep reading, so
+  // that a short count always means the end of the input.
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::read(fd_, dest + done, n - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? static_cast<long>(done) : -1;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<long>(done);
+}
+
+long MemoryInput::Read(char* dest, std::size_t n) {
+  const std::size_t count = std::min(n, bytes_.size());
+  std::memcpy(dest, bytes_.data(), count);
+  bytes_.remove_prefix(count);
+  return static_cast<long>(count);
+}
+
+namespace {
+
+// The look-ahead the tag-line test needs: "PMID- " is six characters.
+constexpr std::size_t TAG_LOOKAHEAD = 6;
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+bool IsWhitespace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool KeepsOneBlank(SourceType source) {
+  return source == SRC_GRATEFUL_MED || source == SRC_PUBMED || source == SRC_HEALTHGATE;
+}
+
+const char* FindLineEnd(const char* begin, const char* end) {
+  for (const char* p = begin; p != end; ++p) {
+    if (IsLineEnd(*p)) return p;
+  }
+  return end;
+}
+
+}  // namespace
+
+ReferenceReader::ReferenceReader(InputSource& input, SourceType source, std::size_t blockSize,
+                                 StatusDisplay* status, Host* host)
+    : input_(input),
+      source_(source),
+      blockSize_(std::max<std::size_t>(blockSize, 1)),
+      status_(status),
+      host_(host),
+      buffer_(blockSize_ + TAG_LOOKAHEAD + 1) {}
+
+void ReferenceReader::Prime(std::string_view bytes) {
+  if (end_ + bytes.size() > buffer_.size()) buffer_.resize(end_ + bytes.size() + blockSize_);
+  std::memcpy(buffer_.data() + end_, bytes.data(), bytes.size());
+  std::replace(buffer_.begin() + static_cast<long>(end_),
+               buffer_.begin() + static_cast<long>(end_ + bytes.size()), '\0', ' ');
+  end_ += bytes.size();
+  bytesTaken_ += bytes.size();
+}
+
+FillResult ReferenceReader::FillInputBuffer() {
+  if (status_ != nullptr) {
+    status_->inputIdle = false;
+    if (host_ != nullptr) host_->RepaintIndicator(*status_);
+  }
+  // The characters not yet consumed move to the front and the read goes
+  // behind them.
+  const std::size_t kept = end_ - cursor_;
+  if (kept > 0 && cursor_ > 0) std::memmove(buffer_.data(), buffer_.data() + cursor_, kept);
+  cursor_ = 0;
+  end_ = kept;
+  if (buffer_.size() < kept + blockSize_) buffer_.resize(kept + blockSize_);
+  const long got = input_.Read(buffer_.data() + kept, blockSize_);
+  FillResult result;
+  if (got < 0) {
+    result = FILL_FAILED;
+  } else {
+    // Zero bytes are read as blanks.
+    char* first = buffer_.data() + kept;
+    std::replace(first, first + got, '\0', ' ');
+    end_ += static_cast<std::size_t>(got);
+    bytesTaken_ += static_cast<std::uint64_t>(got);
+    result = static_cast<std::size_t>(got) < blockSize_ ? FILL_EXHAUSTED : FILL_FULL;
+  }
+  if (result != FILL_FULL) inputEnded_ = true;
+  if (status_ != nullptr) {
+    status_->inputIdle = true;
+    if (host_ != nullptr) host_->RepaintIndicator(*status_);
+  }
+  return result;
+}
+
+void ReferenceReader::Ensure(std::size_t n) {
+  while (end_ - cursor_ < n && !inputEnded_) FillInputBuffer();
+}
+
+void ReferenceReader::AppendToField(std::string& field, const char* begin, std::size_t length) {
+  // A field longer than the cap keeps its beginning; the rest is read and
+  // left out, and the caller learns of it.
+  const std::size_t room = FIELD_MAX_LENGTH - std::min(FIELD_MAX_LENGTH, field.size());
+  if (length > room) {
+    fieldCut_ = true;
+    length = room;
+  }
+  field.append(begin, length);
+}
+
+long ReferenceReader::ReadReference(std::string& field) {
+  field.clear();
+  fieldCut_ = false;
+  // Set when the whitespace between two lines ended in two blanks for a
+  // source that keeps one blank: the next line then begins with it.
+  bool keptBlank = false;
+  for (;;) {
+    if (keptBlank) AppendToField(field, " ", 1);
+
+    // The line: up to its first line end character. The end of the input
+    // also ends the last line, so a file without a final line end keeps its
+    // last field.
+    for (;;) {
+      if (cursor_ == end_) {
+        if (inputEnded_) return READ_END_OF_INPUT;
+        FillInputBuffer();
+        continue;
+      }
+      const char* text = buffer_.data();
+      const char* lineEnd = FindLineEnd(text + cursor_, text + end_);
+      AppendToField(field, text + cursor_, static_cast<std::size_t>(lineEnd - (text + cursor_)));
+      cursor_ = static_cast<std::size_t>(lineEnd - text);
+      if (lineEnd != text + end_) {
+        ++cursor_;  // the line end character itself
+        break;
+      }
+    }
+
+    // The whitespace W behind the line end; only its last three characters
+    // and its length matter.
+    char last[3] = {0, 0, 0};
+    std::size_t whitespace = 0;
+    for (;;) {
+      if (cursor_ == end_) {
+        if (inputEnded_) break;
+        FillInputBuffer();
+        continue;
+      }
+      const char c = buffer_[cursor_];
+      if (!IsWhitespace(c)) break;
+      last[0] = last[1];
+      last[1] = last[2];
+      last[2] = c;
+      ++whitespace;
+      ++cursor_;
+    }
+
+    keptBlank = KeepsOneBlank(source_) && whitespace >= 2 && last[1] == ' ' && last[2] == ' ';
+    if (keptBlank) continue;  // a continuation line that begins with one blank
+
+    const bool endsReference =
+        (whitespace >= 1 && last[2] == '\r') ||
+        (whitespace >= 3 && last[0] == '\n' && last[1] == '\r' && last[2] == '\n');
+    if (endsReference) return AtEnd() ? READ_END_OF_INPUT : READ_END_OF_REFERENCE;
+    if (AtEnd()) return READ_END_OF_INPUT;
+
+    Ensure(TAG_LOOKAHEAD);
+    const std::size_t available = end_ - cursor_;
+    const char* p = buffer_.data() + cursor_;
+    const bool tagLine = (available >= 5 && p[2] == ' ' && p[3] == ' ' && p[4] == '-') ||
+                         (available >= 6 && std::memcmp(p, "PMID- ", 6) == 0);
+    if (tagLine) return static_cast<long>(field.size());
+    // Otherwise a continuation: the next line's text, without its leading
+    // whitespace, is joined directly to the field.
+  }
+}
+
+}  // namespace tagwise

@@ -1,0 +1,26 @@
+// The data sources by name and file-name prefix, in SourceType order.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "engine/types.h"
+
+namespace tagwise {
+
+struct SourceInfo {
+  SourceType source;
+  std::string_view prefix;  // the two letters a file name begins with
+  std::string_view name;    // as the data-source list shows it
+};
+
+inline constexpr std::array<SourceInfo, 6> SOURCES = {{
+    {SRC_BIOMEDNET, "BM", "BioMedNet"},
+    {SRC_CURRENT_CONTENTS, "CC", "Current Contents"},
+    {SRC_GRATEFUL_MED, "GM", "Grateful Med"},
+    {SRC_HEALTHGATE, "HG", "HealthGate"},
+    {SRC_KNOWLEDGE_FINDER, "KF", "Knowledge Finder"},
+    {SRC_PUBMED, "PM", "PubMed"},
+}};
+
+}  // namespace tagwise

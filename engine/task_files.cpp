@@ -1,0 +1,71 @@
+#include "engine/task_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tagwise {
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool InputFile::Open(const std::string& path) {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  length_ = S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size) : 0;
+  device_ = info.st_dev;
+  inode_ = info.st_ino;
+  return true;
+}
+
+bool InputFile::IsSameFile(int fd) const {
+  struct stat info {};
+  if (fd_ < 0 || ::fstat(fd, &info) != 0) return false;
+  return info.st_dev == device_ && info.st_ino == inode_;
+}
+
+AppendFile::~AppendFile() { Close(); }
+
+bool AppendFile::Open(const std::string& path) {
+  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  return fd_ >= 0;
+}
+
+bool AppendFile::Write(std::string_view text) {
+  if (fd_ < 0) {
+    lastError_ = EBADF;
+    return false;
+  }
+  const off_t before = ::lseek(fd_, 0, SEEK_END);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t wrote = ::write(fd_, text.data() + done, text.size() - done);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      lastError_ = errno;
+      // A piece that was stored before the failure is taken back.
+      if (done > 0 && before >= 0) {
+        if (::ftruncate(fd_, before) != 0) { /* the piece stays; nothing more to do */ }
+      }
+      return false;
+    }
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+void AppendFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace tagwise

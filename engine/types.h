@@ -1,0 +1,74 @@
+// The small types that the engine and the filters share: sources, the
+// found and error bits of a reference, filter results and the settings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tagwise {
+
+// The data source of a task. The order is that of the file-name prefixes,
+// the data-source list and the report's filter names; any other value means
+// that no filter is applied.
+enum SourceType : int {
+  SRC_BIOMEDNET = 0,
+  SRC_CURRENT_CONTENTS = 1,
+  SRC_GRATEFUL_MED = 2,
+  SRC_HEALTHGATE = 3,
+  SRC_KNOWLEDGE_FINDER = 4,
+  SRC_PUBMED = 5,
+};
+
+// FoundMask bits: the fields a filter has produced for the current
+// reference. The first six are required, the publication type is wanted.
+enum : std::uint8_t {
+  FOUND_TITLE = 0x01,
+  FOUND_YEAR = 0x02,
+  FOUND_JOURNAL = 0x04,
+  FOUND_VOLUME = 0x08,
+  FOUND_START_PAGE = 0x10,
+  FOUND_AUTHOR = 0x20,
+  FOUND_PUB_TYPE = 0x40,
+  FOUND_REQUIRED = 0x3F,
+  FOUND_COMPLETE = 0x7F,
+};
+
+// ErrorMask bits: what a filter failed to convert.
+enum : std::uint8_t {
+  ERR_TITLE = 0x01,
+  ERR_SOURCE = 0x02,
+  ERR_AUTHOR = 0x04,
+  ERR_UNKNOWN_TAG = 0x08,
+};
+
+enum FilterResult : int {
+  FILTER_NO_MEMORY = -2,  // the task ends after the current reference
+  FILTER_PUB_TYPE = -1,   // the field was the publication type
+  FILTER_ERROR = 0,       // a conversion error, unless the field ended its reference
+  FILTER_OK = 1,
+};
+
+// The options, one field per key of the settings store. A toggle is on
+// when it is not 0.
+struct Settings {
+  std::string DefOutfile = "rm000.txt";
+  int Sound = 0;
+  int Notify = 1;
+  int ErrorTag = 0;
+  int ErrorAuthor = 1;
+  int AutoDetect = 1;
+  int DefFilter = 0;
+  int StayOnTop = 0;
+  int RMVersion = 0;  // 0 = Reference Manager 6, 1 = 7, 2 = 8
+};
+
+// The run-wide counters, shown when the queue is done and then reset.
+struct ConversionStats {
+  std::int32_t FilesProcessed = 0;
+  std::int32_t ReferencesDetected = 0;
+  std::int32_t ReferencesNotConverted = 0;
+  std::int32_t Warnings = 0;
+  std::int32_t Errors = 0;
+};
+
+}  // namespace tagwise
