@@ -1,0 +1,67 @@
+#include "filters/apply_filter.h"
+
+#include <new>
+
+#include "filters/filter_pubmed.h"
+
+namespace tagwise {
+
+namespace {
+
+FilterResult RunFilter(std::string& field, Reference& ref, SourceType source,
+                       const Settings& settings) {
+  switch (source) {
+    case SRC_GRATEFUL_MED:
+    case SRC_PUBMED:
+      return FilterPubMed(field, ref, settings);
+    case SRC_BIOMEDNET:
+    case SRC_CURRENT_CONTENTS:
+    case SRC_HEALTHGATE:
+    case SRC_KNOWLEDGE_FINDER:
+      break;
+  }
+  return FILTER_ERROR;
+}
+
+}  // namespace
+
+FilterResult ApplyFilter(std::string& field, Reference& ref, SourceType source,
+                         const Settings& settings) {
+  const std::size_t recordLength = ref.record.size();
+  const bool hadTitle = ref.titlePresent;
+  try {
+    return RunFilter(field, ref, source, settings);
+  } catch (const std::bad_alloc&) {
+    // Nothing of the field that ran out of memory stays: the record loses
+    // what the field had appended (shrinking cannot fail), and a title that
+    // could not be stored is not there. A title that could not grow keeps
+    // its previous text.
+    ref.record.resize(recordLength);
+    if (field.starts_with("TI  - ")) {
+      ref.errorMask |= ERR_TITLE;
+      if (!hadTitle) {
+        ref.title.clear();
+        ref.titlePresent = false;
+      }
+    }
+    return FILTER_NO_MEMORY;
+  }
+}
+
+const char* FilterReportName(SourceType source) {
+  switch (source) {
+    case SRC_BIOMEDNET:
+      return "REFMAN filter\r\n";
+    case SRC_CURRENT_CONTENTS:
+    case SRC_KNOWLEDGE_FINDER:
+      return "KNOWFINDER filter\r\n";
+    case SRC_GRATEFUL_MED:
+    case SRC_PUBMED:
+      return "PUBMED/GRATEMED filter\r\n";
+    case SRC_HEALTHGATE:
+      return "HEALTHGATE filter\r\n";
+  }
+  return "<No filter>\r\n";
+}
+
+}  // namespace tagwise

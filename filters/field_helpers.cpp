@@ -1,0 +1,247 @@
+#include "filters/field_helpers.h"
+
+#include <algorithm>
+
+#include "filters/subheading_table.h"
+
+namespace tagwise {
+
+namespace {
+
+constexpr std::string_view WHITESPACE = " \t\n\v\f\r";
+
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the field has the shape of a two-letter tag column at its start.
+bool HasTagShape(std::string_view field) {
+  return field.size() >= TAG_COLUMN_LENGTH && field.substr(2, 4) == "  - ";
+}
+
+}  // namespace
+
+std::string_view FieldValue(std::string_view field) {
+  return field.size() > TAG_COLUMN_LENGTH ? field.substr(TAG_COLUMN_LENGTH) : std::string_view{};
+}
+
+void AppendWholeLine(Reference& ref, std::initializer_list<std::string_view> parts) {
+  std::size_t length = 0;
+  for (std::string_view part : parts) length += part.size();
+  if (!ref.Fits(length)) return;
+  // Room first, so that running out of memory cannot leave half a line.
+  if (ref.record.capacity() < ref.record.size() + length) {
+    ref.record.reserve(ref.record.size() + length);
+  }
+  for (std::string_view part : parts) ref.record.append(part);
+}
+
+std::string_view Splitter::Next(std::string_view separators) {
+  position_ = std::min(text_.find_first_not_of(separators, position_), text_.size());
+  if (position_ == text_.size()) return {};
+  const std::size_t start = position_;
+  const std::size_t end = std::min(text_.find_first_of(separators, start), text_.size());
+  position_ = end == text_.size() ? end : end + 1;
+  return text_.substr(start, end - start);
+}
+
+int FormatAuthor(Reference& ref, std::string_view name) {
+  if (name.empty()) return 0;
+  if (name == "et al") {
+    AppendWholeLine(ref, {"AU  - et al.\r\n"});
+    return 1;
+  }
+  std::string_view surname = name;
+  std::string_view initials;
+  std::string_view suffix;
+  bool hasSuffix = false;
+  const std::size_t cut = name.rfind(' ');
+  if (cut != std::string_view::npos) {
+    const std::string_view before = name.substr(0, cut);
+    const std::string_view lastWord = name.substr(cut + 1);
+    const std::size_t secondCut = before.rfind(' ');
+    if (secondCut != std::string_view::npos && IsUpper(name[cut - 1])) {
+      surname = before.substr(0, secondCut);
+      initials = before.substr(secondCut + 1);
+      suffix = lastWord;
+      hasSuffix = true;
+    } else {
+      surname = before;
+      initials = lastWord;
+    }
+  }
+  const auto initialCount = static_cast<std::size_t>(std::count_if(initials.begin(), initials.end(), IsUpper));
+  const std::size_t length =
+      6 + surname.size() + 1 + 2 * initialCount + (hasSuffix ? suffix.size() + 2 : 0) + 2;
+  if (!ref.Fits(length)) return 1;
+  ref.record.reserve(ref.record.size() + length);
+  ref.record.append("AU  - ").append(surname).append(",");
+  for (char c : initials) {
+    if (IsUpper(c)) ref.record.append({c, '.'});
+  }
+  if (hasSuffix) ref.record.append(",").append(suffix).append(".");
+  ref.record.append("\r\n");
+  return 1;
+}
+
+std::size_t FindYear(std::string_view text) {
+  for (std::size_t i = 0; i + 4 <= text.size(); ++i) {
+    if (IsDigit(text[i]) && IsDigit(text[i + 1]) && IsDigit(text[i + 2]) && IsDigit(text[i + 3])) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+FilterResult AddTitlePart(std::string_view field, Reference& ref) {
+  if (!ref.titlePresent) {
+    if (!ref.Fits(field.size())) return FILTER_OK;
+    ref.title.assign(field);
+    ref.titlePresent = true;
+    ref.foundMask |= FOUND_TITLE;
+    return FILTER_OK;
+  }
+  const std::string_view value = FieldValue(field);
+  if (!ref.Fits(value.size() + 2)) return FILTER_OK;
+  ref.title.reserve(ref.title.size() + value.size() + 2);
+  ref.title.append("; ").append(value);
+  return FILTER_OK;
+}
+
+FilterResult ParseSource(std::string_view field, Reference& ref, VolumeOption volume) {
+  FilterResult status = FILTER_OK;
+  auto fail = [&] {
+    ref.errorMask |= ERR_SOURCE;
+    status = FILTER_ERROR;
+  };
+  Splitter split(FieldValue(field));
+
+  const std::string_view journalAndDate = split.Next(";");
+  if (journalAndDate.empty()) {
+    fail();
+  } else {
+    std::string_view journal = journalAndDate;
+    const std::size_t year = FindYear(journalAndDate);
+    if (year != std::string_view::npos) {
+      journal = journalAndDate.substr(0, year);
+      const std::size_t kept = journal.find_last_not_of(WHITESPACE);
+      journal = journal.substr(0, kept == std::string_view::npos ? 0 : kept + 1);
+      AppendWholeLine(ref, {"PY  - ", journalAndDate.substr(year, 4), "\r\n"});
+      ref.foundMask |= FOUND_YEAR;
+    } else {
+      fail();
+    }
+    AppendWholeLine(ref, {"JO  - ", journal, "\r\n"});
+    ref.foundMask |= FOUND_JOURNAL;
+  }
+
+  const std::string_view volumeAndIssue = split.Next(":");
+  if (volumeAndIssue.empty()) {
+    fail();
+  } else {
+    const std::size_t open = volumeAndIssue.find('(');
+    std::string_view volumeText = volumeAndIssue.substr(0, open);
+    if (volume == VolumeOption::DropLeadingBlank && volumeText.starts_with(' ')) {
+      volumeText.remove_prefix(1);
+    }
+    AppendWholeLine(ref, {"VL  - ", volumeText, "\r\n"});
+    ref.foundMask |= FOUND_VOLUME;
+    if (open != std::string_view::npos) {
+      std::string_view issue = volumeAndIssue.substr(open + 1);
+      issue = issue.substr(0, issue.find(')'));
+      AppendWholeLine(ref, {"IS  - ", issue, "\r\n"});
+    }
+  }
+
+  const std::string_view firstPage = split.Next("-");
+  if (firstPage.empty()) {
+    fail();
+  } else {
+    AppendWholeLine(ref, {"SP  - ", firstPage, "\r\n"});
+    ref.foundMask |= FOUND_START_PAGE;
+  }
+
+  const std::string_view lastPage = split.Next("\n");
+  if (!lastPage.empty()) AppendWholeLine(ref, {"EP  - ", lastPage, "\r\n"});
+  return status;
+}
+
+FilterResult AddAuthors(std::string_view field, Reference& ref, char separator) {
+  const char separators[] = {separator, '\0'};
+  Splitter split(field.substr(std::min(field.size(), TAG_COLUMN_LENGTH - 1)));
+  std::string_view piece = split.Next(separators);
+  if (piece.empty()) {
+    ref.errorMask |= ERR_AUTHOR;
+    return FILTER_ERROR;
+  }
+  bool allFormatted = true;
+  for (; !piece.empty(); piece = split.Next(separators)) {
+    ref.foundMask |= FOUND_AUTHOR;
+    if (FormatAuthor(ref, piece.substr(1)) != 1) allFormatted = false;
+  }
+  if (allFormatted) return FILTER_OK;
+  ref.errorMask |= ERR_AUTHOR;
+  return FILTER_ERROR;
+}
+
+FilterResult AddPubTypeKeywords(std::string_view field, Reference& ref, ReviewSpelling review) {
+  auto holds = [field](std::string_view word) { return field.find(word) != std::string_view::npos; };
+  if (holds("REVIEW") || (review == ReviewSpelling::CapitalOrMixed && holds("Review"))) {
+    AppendWholeLine(ref, {"KW  - REVIEW\r\n"});
+  }
+  if (holds("TUTORIAL")) AppendWholeLine(ref, {"KW  - TUTORIAL\r\n"});
+  if (holds("TECHNICAL REPORT")) AppendWholeLine(ref, {"KW  - TECHNICAL REPORT\r\n"});
+  if (holds("CLINICAL TRIAL")) AppendWholeLine(ref, {"KW  - CLINICAL TRIAL\r\n"});
+  ref.foundMask |= FOUND_PUB_TYPE;
+  return FILTER_PUB_TYPE;
+}
+
+FilterResult RetagField(std::string_view field, Reference& ref, std::string_view tag) {
+  AppendWholeLine(ref, {tag, field.substr(std::min(field.size(), std::size_t{2})), "\r\n"});
+  return FILTER_OK;
+}
+
+std::string_view AddressTag(const Settings& settings) {
+  return settings.RMVersion > 1 ? "AD" : "N1";
+}
+
+FilterResult AddMeshKeywords(std::string& field, Reference& ref, const MeshStyle& style) {
+  std::erase(field, '*');
+  const std::string_view value = FieldValue(field);
+  const std::size_t end = value.find(style.headingEnd);
+  if (end == std::string_view::npos) {
+    AppendWholeLine(ref, {"KW  - ", value, "\r\n"});
+    return FILTER_OK;
+  }
+  const std::string_view heading = value.substr(0, end);
+  const std::string_view subheadings = value.substr(end + 1);
+  if (subheadings.empty() && style.lineWhenBare) {
+    AppendWholeLine(ref, {"KW  - ", heading, "\r\n"});
+    return FILTER_OK;
+  }
+  Splitter split(subheadings);
+  for (std::string_view piece = split.Next("/"); !piece.empty(); piece = split.Next("/")) {
+    if (style.expandCodes) {
+      AppendWholeLine(ref, {"KW  - ", heading, LookUpSubheading(piece), "\r\n"});
+    } else {
+      AppendWholeLine(ref, {"KW  - ", heading, " [", piece, "]\r\n"});
+    }
+  }
+  return FILTER_OK;
+}
+
+bool IsPassedOverTag(std::string_view field) {
+  const std::string_view tagColumn = field.substr(0, TAG_COLUMN_LENGTH);
+  return std::find(PassedOverTags.begin(), PassedOverTags.end(), tagColumn) != PassedOverTags.end();
+}
+
+FilterResult HandleUnknownTag(std::string_view field, Reference& ref, const Settings& settings,
+                              UntaggedText untagged) {
+  if (settings.ErrorTag == 0 || field.size() <= TAG_COLUMN_LENGTH) return FILTER_OK;
+  if (HasTagShape(field)) {
+    ref.errorMask |= ERR_UNKNOWN_TAG;
+    return FILTER_ERROR;
+  }
+  return untagged == UntaggedText::Error ? FILTER_ERROR : FILTER_OK;
+}
+
+}  // namespace tagwise

@@ -1,0 +1,138 @@
+// The conversions that several filters share: author names, years, titles,
+// source fields, author lists, publication types, retagged fields, MeSH
+// heading keywords, and what becomes of fields that no filter row takes.
+//
+// Every helper works on one field as the reader delivers it (tag column
+// first, continuation lines joined, no line end) and appends whole RIS
+// lines to ref.record through the reference's cap, so a reference that
+// grows past its cap is marked tooLong and never holds a cut line.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "engine/reference.h"
+#include "engine/types.h"
+
+namespace tagwise {
+
+// The tag column of a field: two letters, two blanks, "-", blank, or
+// "PMID- ". The value of a field is the text behind it.
+inline constexpr std::size_t TAG_COLUMN_LENGTH = 6;
+
+// The text behind the tag column (empty for a field shorter than it).
+std::string_view FieldValue(std::string_view field);
+
+// Appends the concatenation of parts as one line (the caller ends it with
+// "\r\n"), or nothing when it would pass the reference's cap.
+void AppendWholeLine(Reference& ref, std::initializer_list<std::string_view> parts);
+
+// Cuts a text into pieces. Each call names its own separators: separators
+// at the running position are skipped, the piece runs to the next separator
+// (which is consumed) or to the end. Pieces are never empty; once the end
+// is reached every further piece is none (an empty view).
+class Splitter {
+ public:
+  explicit Splitter(std::string_view text) : text_(text) {}
+  std::string_view Next(std::string_view separators);
+
+ private:
+  std::string_view text_;
+  std::size_t position_ = 0;
+};
+
+// Appends one "AU  - " line for an author name written as surname, blank,
+// initials and an optional suffix ("Smith JA Jr" gives "Smith,J.A.,Jr.").
+// Returns 1 for a name that was not empty, 0 for an empty name (nothing is
+// appended).
+int FormatAuthor(Reference& ref, std::string_view name);
+
+// The position of the first run of four decimal digits in text, or npos.
+// The year is text.substr(position, 4).
+std::size_t FindYear(std::string_view text);
+
+// A title field: the first one of a reference is kept whole, tag column
+// included, as the title; each further one adds "; " and its value. Sets
+// FOUND_TITLE on the first. Memory that cannot be had throws bad_alloc,
+// which ApplyFilter turns into FILTER_NO_MEMORY.
+[[nodiscard]] FilterResult AddTitlePart(std::string_view field, Reference& ref);
+
+// Whether ParseSource drops one leading blank of the volume.
+enum class VolumeOption { KeepBlank, DropLeadingBlank };
+
+// The "SO  - " field: journal and year, volume and issue, first and last
+// page, as PY, JO, VL, IS, SP and EP lines. FILTER_ERROR with ERR_SOURCE
+// when the year, the volume or the first page is missing; the lines of what
+// was found are written all the same.
+[[nodiscard]] FilterResult ParseSource(std::string_view field, Reference& ref,
+                                       VolumeOption volume);
+
+// The "AU  - " field: one line per name of the list cut at separator (each
+// piece less its first character, the blank after the tag column or after
+// the separator). Sets FOUND_AUTHOR; FILTER_ERROR with ERR_AUTHOR when a
+// name is empty, the other names being written all the same.
+[[nodiscard]] FilterResult AddAuthors(std::string_view field, Reference& ref, char separator);
+
+// Which spellings of "REVIEW" give the review keyword.
+enum class ReviewSpelling { CapitalOrMixed, CapitalOnly };
+
+// A publication type field: one keyword line for each of REVIEW, TUTORIAL,
+// TECHNICAL REPORT and CLINICAL TRIAL found in it (case-sensitively; with
+// CapitalOrMixed "Review" counts too). Sets FOUND_PUB_TYPE whatever it
+// holds and always gives FILTER_PUB_TYPE.
+[[nodiscard]] FilterResult AddPubTypeKeywords(
+    std::string_view field, Reference& ref,
+    ReviewSpelling review = ReviewSpelling::CapitalOrMixed);
+
+// Appends the field under another two-letter tag, value unchanged.
+[[nodiscard]] FilterResult RetagField(std::string_view field, Reference& ref,
+                                      std::string_view tag);
+
+// The tag of an author address: "AD" for Reference Manager 8 and later,
+// otherwise a note, "N1".
+std::string_view AddressTag(const Settings& settings);
+
+// How a MeSH heading field is cut into keyword lines.
+struct MeshStyle {
+  char headingEnd;      // ends the heading; the subheadings behind it are cut at "/"
+  bool expandCodes;     // subheadings are codes of the subheading table,
+                        // else they are written as " [" + subheading + "]"
+  bool lineWhenBare;    // a heading end with nothing behind it still gives
+                        // the heading's own line
+};
+inline constexpr MeshStyle PUBMED_MESH_STYLE{'/', false, false};
+inline constexpr MeshStyle HEALTHGATE_MESH_STYLE{'|', true, true};
+
+// A MeSH heading or registry number field: every "*" is removed (field is
+// changed), then one keyword line per subheading, or the value alone when
+// it has no heading end. Always FILTER_OK.
+[[nodiscard]] FilterResult AddMeshKeywords(std::string& field, Reference& ref,
+                                           const MeshStyle& style);
+
+// Fields that the MEDLINE filters drop without a mark unless a row of
+// their own takes them.
+inline constexpr std::array<std::string_view, 25> PassedOverTags = {
+    "MT  - ", "EM  - ", "IS  - ", "LA  - ", "UI  - ", "ID  - ", "TT  - ",
+    "SI  - ", "MC  - ", "PS  - ", "DA  - ", "DP  - ", "TA  - ", "PG  - ",
+    "SB  - ", "CY  - ", "JC  - ", "AA  - ", "IP  - ", "VI  - ", "RO  - ",
+    "EA  - ", "CU  - ", "RF  - ", "PMID- ",
+};
+bool IsPassedOverTag(std::string_view field);
+
+// What a field of no row that does not have the two-letter tag shape gives
+// while ErrorTag is set: a conversion error without a bit, or nothing.
+enum class UntaggedText { Error, Drop };
+
+// A field that no row takes. Nothing of it is written. With ErrorTag set, a
+// field longer than the tag column that has the two-letter tag shape gives
+// FILTER_ERROR with ERR_UNKNOWN_TAG, any other longer text what untagged
+// says; everything else gives FILTER_OK.
+[[nodiscard]] FilterResult HandleUnknownTag(std::string_view field, Reference& ref,
+                                            const Settings& settings,
+                                            UntaggedText untagged = UntaggedText::Error);
+
+}  // namespace tagwise

@@ -1,0 +1,30 @@
+#include "filters/filter_pubmed.h"
+
+#include "filters/filter_table.h"
+
+namespace tagwise {
+
+namespace {
+
+constexpr FilterRow PUBMED_ROWS[] = {
+    {"TI  - ", ConvertTitle},
+    {"AB  - ", ConvertRetag, {.tag = "N2"}},
+    {"SO  - ", ConvertSource, {.volume = VolumeOption::KeepBlank}},
+    {"AU  - ", ConvertAuthors, {.separator = '/'}},
+    {"MH  - ", ConvertMeshKeywords, {.mesh = PUBMED_MESH_STYLE}},
+    {"RN  - ", ConvertMeshKeywords, {.mesh = PUBMED_MESH_STYLE}},
+    {"PT  - ", ConvertPubType, {.review = ReviewSpelling::CapitalOrMixed}},
+    {"RF  - ", ConvertPubType, {.review = ReviewSpelling::CapitalOrMixed}},
+    {"CM  - ", ConvertRetag, {.tag = "N1"}},
+    {"AD  - ", ConvertAddress},
+};
+
+constexpr FilterTable PUBMED_TABLE{PUBMED_ROWS, true, UntaggedText::Error};
+
+}  // namespace
+
+FilterResult FilterPubMed(std::string& field, Reference& ref, const Settings& settings) {
+  return RunFilterTable(PUBMED_TABLE, field, ref, settings);
+}
+
+}  // namespace tagwise
