@@ -2,7 +2,10 @@
 
 #include <new>
 
+#include "filters/filter_healthgate.h"
+#include "filters/filter_knowfinder.h"
 #include "filters/filter_pubmed.h"
+#include "filters/filter_refman.h"
 
 namespace tagwise {
 
@@ -11,14 +14,16 @@ namespace {
 FilterResult RunFilter(std::string& field, Reference& ref, SourceType source,
                        const Settings& settings) {
   switch (source) {
+    case SRC_BIOMEDNET:
+      return FilterRefMan(field, ref, settings);
+    case SRC_CURRENT_CONTENTS:
+    case SRC_KNOWLEDGE_FINDER:
+      return FilterKnowFinder(field, ref, settings);
     case SRC_GRATEFUL_MED:
     case SRC_PUBMED:
       return FilterPubMed(field, ref, settings);
-    case SRC_BIOMEDNET:
-    case SRC_CURRENT_CONTENTS:
     case SRC_HEALTHGATE:
-    case SRC_KNOWLEDGE_FINDER:
-      break;
+      return FilterHealthGate(field, ref, settings);
   }
   return FILTER_ERROR;
 }

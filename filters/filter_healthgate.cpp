@@ -1,0 +1,31 @@
+#include "filters/filter_healthgate.h"
+
+#include "filters/filter_table.h"
+
+namespace tagwise {
+
+namespace {
+
+constexpr FilterRow HEALTHGATE_ROWS[] = {
+    {"TI  - ", ConvertTitle},
+    {"AB  - ", ConvertRetag, {.tag = "N2"}},
+    {"SO  - ", ConvertSource, {.volume = VolumeOption::DropLeadingBlank}},
+    {"AU  - ", ConvertAuthors, {.separator = ';'}},
+    {"MJ  - ", ConvertMeshKeywords, {.mesh = HEALTHGATE_MESH_STYLE}},
+    {"MN  - ", ConvertMeshKeywords, {.mesh = HEALTHGATE_MESH_STYLE}},
+    {"MH  - ", ConvertMeshKeywords, {.mesh = HEALTHGATE_MESH_STYLE}},
+    {"RN  - ", ConvertMeshKeywords, {.mesh = HEALTHGATE_MESH_STYLE}},
+    {"PT  - ", ConvertPubType, {.review = ReviewSpelling::CapitalOnly}},
+    {"CM  - ", ConvertRetag, {.tag = "N1"}},
+    {"AD  - ", ConvertAddress},
+};
+
+constexpr FilterTable HEALTHGATE_TABLE{HEALTHGATE_ROWS, true, UntaggedText::Error};
+
+}  // namespace
+
+FilterResult FilterHealthGate(std::string& field, Reference& ref, const Settings& settings) {
+  return RunFilterTable(HEALTHGATE_TABLE, field, ref, settings);
+}
+
+}  // namespace tagwise

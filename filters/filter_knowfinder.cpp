@@ -1,0 +1,63 @@
+#include "filters/filter_knowfinder.h"
+
+#include <algorithm>
+
+#include "filters/filter_table.h"
+
+namespace tagwise {
+
+namespace {
+
+FilterResult ConvertKeywordList(std::string& field, Reference& ref, const Settings&,
+                                const ConversionArg&) {
+  return AddKeywordList(field, ref);
+}
+
+constexpr FilterRow KNOWFINDER_ROWS[] = {
+    {"TI  - ", ConvertTitle},
+    {"AB  - ", ConvertRetag, {.tag = "N2"}},
+    {"SO  - ", ConvertSource, {.volume = VolumeOption::KeepBlank}},
+    {"AU  - ", ConvertAuthors, {.separator = ';'}},
+    {"MJ  - ", ConvertKeywordList},
+    {"MN  - ", ConvertKeywordList},
+    {"MT  - ", ConvertKeywordList},
+    {"RN  - ", ConvertKeywordList},
+    {"PT  - ", ConvertPubType, {.review = ReviewSpelling::CapitalOrMixed}},
+    {"RF  - ", ConvertPubType, {.review = ReviewSpelling::CapitalOrMixed}},
+    {"CM  - ", ConvertRetag, {.tag = "N1"}},
+    {"AD  - ", ConvertAddress},
+};
+
+constexpr FilterTable KNOWFINDER_TABLE{KNOWFINDER_ROWS, true, UntaggedText::Error};
+
+}  // namespace
+
+FilterResult FilterKnowFinder(std::string& field, Reference& ref, const Settings& settings) {
+  return RunFilterTable(KNOWFINDER_TABLE, field, ref, settings);
+}
+
+FilterResult AddKeywordList(std::string_view field, Reference& ref) {
+  // The list begins with the blank that ends the tag column, so every entry
+  // is its piece less the first character.
+  Splitter split(field.substr(std::min(field.size(), TAG_COLUMN_LENGTH - 1)));
+  for (std::string_view piece = split.Next(";"); !piece.empty(); piece = split.Next(";")) {
+    const std::string_view entry = piece.substr(1);
+    std::size_t open = entry.find('[');
+    if (open == std::string_view::npos) {
+      AppendWholeLine(ref, {"KW  - ", entry, "\r\n"});
+      continue;
+    }
+    // The character in front of each "[" (normally a blank) is dropped.
+    const std::string_view heading = entry.substr(0, open == 0 ? 0 : open - 1);
+    while (open != std::string_view::npos) {
+      const std::size_t next = entry.find('[', open + 1);
+      const std::string_view subheading =
+          next == std::string_view::npos ? entry.substr(open) : entry.substr(open, next - 1 - open);
+      AppendWholeLine(ref, {"KW  - ", heading, " ", subheading, "\r\n"});
+      open = next;
+    }
+  }
+  return FILTER_OK;
+}
+
+}  // namespace tagwise

@@ -1,0 +1,23 @@
+// The filter of Knowledge Finder and Current Contents files.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/reference.h"
+#include "engine/types.h"
+
+namespace tagwise {
+
+// Converts one field into RIS lines of ref: authors cut at ";", the major
+// and minor headings, MeSH terms and registry numbers as keyword lists with
+// bracketed subheadings, "RF  - " taken as a publication type.
+[[nodiscard]] FilterResult FilterKnowFinder(std::string& field, Reference& ref,
+                                            const Settings& settings);
+
+// A keyword list field ("MJ  - Heart Diseases [diagnosis] [therapy];
+// Hypertension"): one keyword line per entry, or per bracketed subheading
+// of an entry. Always FILTER_OK.
+[[nodiscard]] FilterResult AddKeywordList(std::string_view field, Reference& ref);
+
+}  // namespace tagwise
