@@ -102,6 +102,14 @@ int RunConvertCommand(int argc, char** argv) {
   std::optional<std::string> output, source, config;
   std::optional<int> rmVersion;
   std::optional<bool> errorTag, errorAuthor, report;
+  // A pair of flags that turns a setting on or off for this run; neither
+  // leaves the stored setting as it is.
+  auto addToggle = [&app](const std::string& name, std::optional<bool>& value,
+                          const std::string& help) {
+    CLI::Option* on = app.add_flag_callback("--" + name, [&value] { value = true; }, help);
+    CLI::Option* off = app.add_flag_callback("--no-" + name, [&value] { value = false; });
+    on->excludes(off);
+  };
   bool overwrite = false, quiet = false;
 
   app.add_option("FILE", files, "Input files to convert")->required();
@@ -109,10 +117,10 @@ int RunConvertCommand(int argc, char** argv) {
   app.add_option("-s,--source", source, "Data source of every file, by name or prefix: " + SourceList())
       ->type_name("SOURCE");
   app.add_option("--rm-version", rmVersion, "Reference Manager version")->check(CLI::IsMember({6, 7, 8}));
-  app.add_flag("--error-tag,!--no-error-tag", errorTag, "Mark references with unknown tags");
-  app.add_flag("--error-author,!--no-error-author", errorAuthor,
-               "A reference without author is an error (off: \"Anonymous\")");
-  app.add_flag("--report,!--no-report", report, "End each log section with the report lines");
+  addToggle("error-tag", errorTag, "Mark references with unknown tags (ErrorTag)");
+  addToggle("error-author", errorAuthor,
+            "A reference without author is an error; off: \"Anonymous\" (ErrorAuthor)");
+  addToggle("report", report, "End each log section with the report lines (Notify)");
   app.add_option("--config", config, "Settings file to read instead of the user's")
       ->type_name("FILE");
   app.add_flag("--overwrite", overwrite, "Delete the log and the output file before the first task");

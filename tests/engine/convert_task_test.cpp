@@ -1,0 +1,111 @@
+#include "engine/convert_task.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_host.h"
+#include "test_files.h"
+
+namespace tagwise {
+namespace {
+
+TEST(ConvertTaskTest, SourceFromFileName) {
+  const struct {
+    const char* path;
+    int autoDetectDefault;
+    int expected;
+  } kCases[] = {
+      {"pm001.txt", 0, SRC_PUBMED},       {"Pm001.txt", 0, SRC_PUBMED},
+      {"pM001.txt", 0, SRC_PUBMED},       {"/data/PM001.TXT", 0, SRC_PUBMED},
+      {"kf001.txt", 0, SRC_KNOWLEDGE_FINDER}, {"BM1", 0, SRC_BIOMEDNET},
+      {"/PM/DATA.TXT", 3, 3},             {"XY001.TXT", 4, 4},
+      {"P", 2, 2},                        {"dir/", 9, 9},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(c.expected, SourceFromFileName(c.path, c.autoDetectDefault));
+  }
+}
+
+TEST(ConvertTaskTest, LogPathAndHeader) {
+  const struct {
+    const char* output;
+    const char* log;
+  } kCases[] = {
+      {"/refs/RM000.TXT", "/refs/RM000.LOG"},
+      {"/my.dir/RESULTS", "/my.LOG"},
+      {"RESULTS", "RESULTS.LOG"},
+      {"out.ris.txt", "out.ris.LOG"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(c.log, LogPathFor(c.output));
+  EXPECT_EQ("\r\nTagwise (2.2/RefMan6) log for input file:\r\n", TaskState::BuildLogHeader(0));
+  EXPECT_EQ("\r\nTagwise (2.2/RefMan8) log for input file:\r\n", TaskState::BuildLogHeader(2));
+}
+
+std::string References(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) {
+    text += "PMID- " + std::to_string(i) + "\r\nAU  - Smith JA\r\nTI  - Title " +
+            std::to_string(i) + "\r\nPT  - Review\r\nSO  - Lancet 1996;347:" +
+            std::to_string(i) + "\r\n\r\n";
+  }
+  return text;
+}
+
+TEST(ConvertTaskTest, AbortSetDuringTheThirdReferenceEndsTheTaskAfterIt) {
+  TempDir dir;
+  WriteFile(dir / "PM001.TXT", References(5));
+  TaskState state;
+  state.settings.DefOutfile = dir / "out.txt";
+  FakeHost host(state);
+  // Five fields a reference: the pump after the first field of the third.
+  host.onPump = [&](int pump) {
+    if (pump == 11) state.abortTask = true;
+  };
+  EXPECT_EQ(TASK_ABORTED, ConvertTask(dir / "PM001.TXT", state, host));
+  EXPECT_FALSE(state.abortTask);
+  EXPECT_EQ(3, state.stats.ReferencesDetected);
+  EXPECT_EQ(1, state.stats.FilesProcessed);
+  const std::string log = ReadFile(dir / "out.LOG");
+  EXPECT_NE(std::string::npos, log.find("3 Reference(s) were converted with PUBMED/GRATEMED filter"));
+  const std::string output = ReadFile(dir / "out.txt");
+  EXPECT_NE(std::string::npos, output.find("TI  - Title 3\r\n"));
+  EXPECT_EQ(std::string::npos, output.find("TI  - Title 4\r\n"));
+  EXPECT_TRUE(host.messages.empty());
+  ASSERT_FALSE(host.statusTexts.empty());
+  // The probe's 255 bytes of the 405 are taken when the second reference ends.
+  EXPECT_EQ(" Bytes: 62% - Refs: 2 - Suspect: 0", host.statusTexts[host.statusTexts.size() - 2]);
+  EXPECT_EQ("", host.statusTexts.back());
+}
+
+TEST(ConvertTaskTest, ManyTasksInOneStateAddUpAndTheOrdinalStartsAgain) {
+  TempDir dir;
+  WriteFile(dir / "PM001.TXT", "PMID- 1\r\nTI  - No source\r\n\r\nPMID- 2\r\nTI  - Again\r\n");
+  TaskState state;
+  state.settings.DefOutfile = dir / "out.txt";
+  FakeHost host(state);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(TASK_DONE, ConvertTask(dir / "PM001.TXT", state, host));
+  EXPECT_EQ(3, state.stats.FilesProcessed);
+  EXPECT_EQ(6, state.stats.ReferencesDetected);
+  EXPECT_EQ(6, state.stats.ReferencesNotConverted);
+  const std::string log = ReadFile(dir / "out.LOG");
+  std::size_t sections = 0;
+  for (std::size_t at = 0; (at = log.find("Reference 2:", at)) != std::string::npos; ++at) ++sections;
+  EXPECT_EQ(3u, sections);
+  EXPECT_EQ(std::string::npos, log.find("Reference 3:"));
+}
+
+TEST(ConvertTaskTest, AFullDiskInTheMiddleEndsTheTaskAfterThatReference) {
+  TempDir dir;
+  WriteFile(dir / "PM001.TXT", References(4));
+  std::filesystem::create_symlink("/dev/full", dir / "out.txt");
+  TaskState state;
+  state.settings.DefOutfile = dir / "out.txt";
+  FakeHost host(state);
+  EXPECT_EQ(TASK_WRITE_FAILED, ConvertTask(dir / "PM001.TXT", state, host));
+  ASSERT_EQ(1u, host.messages.size());
+  EXPECT_EQ("Disk full.\nCannot write output or log file.", host.messages[0]);
+  EXPECT_EQ(1, state.stats.ReferencesDetected);
+}
+
+}  // namespace
+}  // namespace tagwise

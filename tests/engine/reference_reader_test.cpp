@@ -1,0 +1,150 @@
+#include "engine/reference_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/reference.h"
+
+namespace tagwise {
+namespace {
+
+using Fields = std::vector<std::pair<std::string, long>>;
+
+// Every field of text with its result, as the task's loop would take them.
+Fields ReadAll(const std::string& text, SourceType source, std::size_t blockSize = 32767) {
+  MemoryInput input(text);
+  ReferenceReader reader(input, source, blockSize);
+  Fields fields;
+  std::string field;
+  for (;;) {
+    const long result = reader.ReadReference(field);
+    fields.emplace_back(field, result);
+    if (result == READ_END_OF_INPUT) return fields;
+  }
+}
+
+const std::string kThreeReferences =
+    "TI  - One\r\nAU  - A\r\n\r\nTI  - Two\r\nAU  - B\r\n\r\nTI  - Three\r\nAU  - C";
+
+TEST(ReferenceReaderTest, ReferencesEndAtEmptyLinesAndTheInputEndsTheLastLine) {
+  const Fields expected = {{"TI  - One", 9},   {"AU  - A", READ_END_OF_REFERENCE},
+                           {"TI  - Two", 9},   {"AU  - B", READ_END_OF_REFERENCE},
+                           {"TI  - Three", 11}, {"AU  - C", READ_END_OF_INPUT}};
+  const struct {
+    const char* name;
+    std::string text;
+  } kCases[] = {
+      {"no final line end", kThreeReferences},
+      {"final line end", kThreeReferences + "\r\n"},
+      {"final empty line", kThreeReferences + "\r\n\r\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(expected, ReadAll(c.text, SRC_PUBMED));
+  }
+}
+
+TEST(ReferenceReaderTest, LineEndsAndContinuations) {
+  const struct {
+    const char* name;
+    SourceType source;
+    std::string text;
+    Fields expected;
+  } kCases[] = {
+      {"PubMed keeps one blank of an indented line", SRC_PUBMED,
+       "AB  - first part\r\n      second part\r\n",
+       {{"AB  - first part second part", READ_END_OF_INPUT}}},
+      {"Knowledge Finder joins directly", SRC_KNOWLEDGE_FINDER,
+       "AB  - first part\r\n      second part\r\n",
+       {{"AB  - first partsecond part", READ_END_OF_INPUT}}},
+      {"a single blank of indentation is not kept", SRC_PUBMED, "AB  - a\r\n b\r\n",
+       {{"AB  - ab", READ_END_OF_INPUT}}},
+      {"an empty line before an indented line does not end the reference", SRC_PUBMED,
+       "AB  - a\r\n\r\n   b\r\nTI  - t\r\n",
+       {{"AB  - a b", 9}, {"TI  - t", READ_END_OF_INPUT}}},
+      {"PMID- starts a field, a three-letter tag does not", SRC_PUBMED,
+       "TI  - t\r\nPMID- 1\r\nFAU - Smith, John\r\nAU  - Smith J\r\n",
+       {{"TI  - t", 7}, {"PMID- 1FAU - Smith, John", 24}, {"AU  - Smith J", READ_END_OF_INPUT}}},
+      {"an LF-only file is one reference", SRC_PUBMED, "TI  - a\n\nTI  - b\n\n",
+       {{"TI  - a", 7}, {"TI  - b", READ_END_OF_INPUT}}},
+      {"CR only: an empty line ends the reference", SRC_PUBMED, "TI  - a\rAU  - b\r\rTI  - c\r",
+       {{"TI  - a", 7}, {"AU  - b", READ_END_OF_REFERENCE}, {"TI  - c", READ_END_OF_INPUT}}},
+      {"LF CR: every line ends a reference", SRC_PUBMED, "TI  - a\n\rAU  - b\n\r",
+       {{"TI  - a", READ_END_OF_REFERENCE}, {"AU  - b", READ_END_OF_INPUT}}},
+      {"a line of blanks does not end the reference", SRC_KNOWLEDGE_FINDER,
+       "TI  - a\r\n   \r\nAU  - b\r\n", {{"TI  - a", 7}, {"AU  - b", READ_END_OF_INPUT}}},
+      {"an empty first line is an empty first reference", SRC_PUBMED, "\r\nTI  - a\r\n",
+       {{"", READ_END_OF_REFERENCE}, {"TI  - a", READ_END_OF_INPUT}}},
+      {"zero bytes are read as blanks", SRC_PUBMED, std::string("TI  - a\0b\r\n", 11),
+       {{"TI  - a b", READ_END_OF_INPUT}}},
+      {"blanks after the last line end stay as one blank", SRC_PUBMED, "TI  - a\r\n   ",
+       {{"TI  - a ", READ_END_OF_INPUT}}},
+      {"empty input", SRC_PUBMED, "", {{"", READ_END_OF_INPUT}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.expected, ReadAll(c.text, c.source));
+  }
+}
+
+TEST(ReferenceReaderTest, BlockSizeDoesNotChangeTheFields) {
+  std::string big;
+  for (int i = 0; i < 400; ++i) {
+    big += "PMID- " + std::to_string(i) + "\r\nTI  - A title that goes on\r\n      and on\r\n";
+    big += "AU  - Smith JA\r\nXYZ - joined\r\n\r\n";
+  }
+  const std::string kInputs[] = {
+      kThreeReferences,
+      big,
+      "TI  - a\n\rAU  - b\r\n\r\n   c\r\rTI  - d\n\r\nAU  - e",
+      std::string(40000, 'x') + "\r\nTI  - after a long line\r\n",
+  };
+  for (const std::string& text : kInputs) {
+    for (const SourceType source : {SRC_PUBMED, SRC_KNOWLEDGE_FINDER}) {
+      const Fields expected = ReadAll(text, source, 1 << 20);
+      for (const std::size_t blockSize : {1, 2, 7, 32767}) {
+        SCOPED_TRACE(blockSize);
+        EXPECT_EQ(expected, ReadAll(text, source, blockSize));
+      }
+    }
+  }
+}
+
+TEST(ReferenceReaderTest, AFieldOverTheCapIsCutAndTheNextFieldIsWhole) {
+  const std::string text = "AB  - " + std::string(FIELD_MAX_LENGTH + 100, 'a') + "\r\nTI  - next\r\n";
+  MemoryInput input(text);
+  ReferenceReader reader(input, SRC_PUBMED, 4096);
+  std::string field;
+  EXPECT_GT(reader.ReadReference(field), 0);
+  EXPECT_TRUE(reader.FieldWasCut());
+  EXPECT_EQ(FIELD_MAX_LENGTH, field.size());
+  EXPECT_EQ(READ_END_OF_INPUT, reader.ReadReference(field));
+  EXPECT_FALSE(reader.FieldWasCut());
+  EXPECT_EQ("TI  - next", field);
+}
+
+TEST(ReferenceReaderTest, TheLampTurnsRedAroundEveryRead) {
+  struct LampHost : Host {
+    void PumpMessage() override {}
+    void ShowTaskMessage(std::string_view) override {}
+    void RepaintStatus(const StatusDisplay&) override {}
+    void RepaintIndicator(const StatusDisplay& s) override { lamps.push_back(s.inputIdle); }
+    std::vector<bool> lamps;
+  } host;
+  StatusDisplay status;
+  MemoryInput input("TI  - a\r\n");
+  ReferenceReader reader(input, SRC_PUBMED, 4, &status, &host);
+  std::string field;
+  while (reader.ReadReference(field) != READ_END_OF_INPUT) {
+  }
+  ASSERT_FALSE(host.lamps.empty());
+  EXPECT_EQ(0u, host.lamps.size() % 2);
+  for (std::size_t i = 0; i < host.lamps.size(); ++i) EXPECT_EQ(i % 2 == 1, host.lamps[i]);
+  EXPECT_TRUE(status.inputIdle);
+}
+
+}  // namespace
+}  // namespace tagwise
