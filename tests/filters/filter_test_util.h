@@ -28,10 +28,6 @@ inline Converted ConvertFields(SourceType source, std::initializer_list<const ch
   return out;
 }
 
-}  // namespace tagwise::testing
-
-namespace tagwise::testing {
-
 // The RIS lines, each ended with "\r\n".
 inline std::string Lines(std::initializer_list<const char*> lines) {
   std::string text;
