@@ -18,7 +18,10 @@ namespace {
 // The probe for the first tag line reads this much of the start of a file;
 // a file shorter than PROBE_MIN_LENGTH holds no reference.
 constexpr std::size_t PROBE_LENGTH = 255;
-constexpr long PROBE_MIN_LENGTH = 16;
+constexpr std::size_t PROBE_MIN_LENGTH = 16;
+// Today's MEDLINE format is told from the old one within this much of the
+// start of a file.
+constexpr std::size_t HEAD_LENGTH = 16384;
 
 char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -30,6 +33,36 @@ std::size_t FindFirstTagLine(std::string_view probe) {
     if (at == "ID- " || at == "  - ") return i;
   }
   return probe.size();
+}
+
+// Whether the text from the first tag line on is in today's MEDLINE format:
+// it begins "PMID- " and a later line begins with a tag column of three or
+// four capital letters (not "PMID"). Old exports never have such lines:
+// their continuation lines are indented.
+bool LooksLikeMedline(std::string_view text) {
+  if (text.substr(0, 6) != "PMID- ") return false;
+  auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  for (std::size_t at = text.find_first_of("\r\n"); at != std::string_view::npos;
+       at = text.find_first_of("\r\n", at + 1)) {
+    const std::string_view line = text.substr(at + 1, 6);
+    if (line.size() == 6 && upper(line[0]) && upper(line[1]) && upper(line[2]) &&
+        (upper(line[3]) || line[3] == ' ') && line.substr(4) == "- " && line != "PMID- ") {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The source of a task: the file-name prefix, or defFilter; files without a
+// prefix or with the PubMed or Grateful Med prefix whose content is in
+// today's MEDLINE format are read as such.
+SourceType ChooseSource(const std::string& inputPath, const Settings& settings,
+                        std::string_view head) {
+  if (settings.AutoDetect == 0) return static_cast<SourceType>(settings.DefFilter);
+  const SourceType byName = SourceFromFileName(inputPath, -1);
+  const bool maybeMedline = byName == -1 || byName == SRC_PUBMED || byName == SRC_GRATEFUL_MED;
+  if (maybeMedline && LooksLikeMedline(head)) return SRC_MEDLINE;
+  return byName == -1 ? static_cast<SourceType>(settings.DefFilter) : byName;
 }
 
 int ProgressPercent(std::uint64_t taken, long long length) {
@@ -75,22 +108,26 @@ TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& ho
   bool aborted = false;
 
   state.outputPath = state.settings.DefOutfile;
-  state.currentSource = state.settings.AutoDetect != 0
-                            ? SourceFromFileName(inputPath, state.settings.DefFilter)
-                            : static_cast<SourceType>(state.settings.DefFilter);
-  const SourceType source = state.currentSource;
 
+  // The start of the file: the probe for the first tag line looks at its
+  // first PROBE_LENGTH bytes, the choice of the source at more.
   InputFile input;
-  char probe[PROBE_LENGTH];
-  long probed = 0;
+  std::string head;
+  std::size_t firstTagLine = 0;
   if (!input.Open(inputPath)) {
     host.ShowTaskMessage("Cannot read from " + inputPath + ".");
     setupFailed = true;
   } else {
-    FileInput probeSource(input.fd());
-    probed = probeSource.Read(probe, PROBE_LENGTH);
-    if (probed < PROBE_MIN_LENGTH) setupFailed = true;
+    FileInput headSource(input.fd());
+    head.resize(HEAD_LENGTH);
+    const long got = headSource.Read(head.data(), HEAD_LENGTH);
+    head.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    if (got < 0 || head.size() < PROBE_MIN_LENGTH) setupFailed = true;
+    firstTagLine = FindFirstTagLine(std::string_view(head).substr(0, PROBE_LENGTH));
   }
+  state.currentSource =
+      ChooseSource(inputPath, state.settings, std::string_view(head).substr(firstTagLine));
+  const SourceType source = state.currentSource;
 
   // The output and the log are opened whether or not the input could be
   // read. Neither may be the input itself: the task would read its own
@@ -119,15 +156,15 @@ TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& ho
 
   if (!setupFailed) {
     ++state.stats.FilesProcessed;
-    const std::string_view probeText(probe, static_cast<std::size_t>(probed));
     FileInput inputSource(input.fd());
     ReferenceReader reader(inputSource, source, state.readBlockSize, &state.status, &host);
-    reader.Prime(probeText.substr(FindFirstTagLine(probeText)));
+    reader.Prime(std::string_view(head).substr(firstTagLine));
+    reader.CountSkipped(firstTagLine);
 
     Reference ref;
     std::string field;
     std::string scratch;
-    long readResult = probed;
+    long readResult = static_cast<long>(head.size());
     while (readResult != READ_END_OF_INPUT) {
       ++referenceCounter;
       do {

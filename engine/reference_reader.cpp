@@ -57,6 +57,13 @@ const char* FindLineEnd(const char* begin, const char* end) {
 
 }  // namespace
 
+bool IsMedlineTagColumn(std::string_view text) {
+  if (text.size() < 6 || text[4] != '-' || text[5] != ' ') return false;
+  auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  auto tagChar = [&](char c) { return upper(c) || (c >= '0' && c <= '9') || c == ' '; };
+  return upper(text[0]) && upper(text[1]) && tagChar(text[2]) && tagChar(text[3]);
+}
+
 ReferenceReader::ReferenceReader(InputSource& input, SourceType source, std::size_t blockSize,
                                  StatusDisplay* status, Host* host)
     : input_(input),
@@ -125,6 +132,7 @@ void ReferenceReader::AppendToField(std::string& field, const char* begin, std::
 long ReferenceReader::ReadReference(std::string& field) {
   field.clear();
   fieldCut_ = false;
+  if (source_ == SRC_MEDLINE) return ReadMedlineField(field);
   // Set when the whitespace between two lines ended in two blanks for a
   // source that keeps one blank: the next line then begins with it.
   bool keptBlank = false;
@@ -186,6 +194,61 @@ long ReferenceReader::ReadReference(std::string& field) {
     if (tagLine) return static_cast<long>(field.size());
     // Otherwise a continuation: the next line's text, without its leading
     // whitespace, is joined directly to the field.
+  }
+}
+
+long ReferenceReader::ReadMedlineField(std::string& field) {
+  for (;;) {
+    // The line, up to its line end or the end of the input.
+    bool lineEnded = false;
+    while (!lineEnded) {
+      if (cursor_ == end_) {
+        if (inputEnded_) break;
+        FillInputBuffer();
+        continue;
+      }
+      const char* text = buffer_.data();
+      const char* lineEnd = FindLineEnd(text + cursor_, text + end_);
+      AppendToField(field, text + cursor_, static_cast<std::size_t>(lineEnd - (text + cursor_)));
+      cursor_ = static_cast<std::size_t>(lineEnd - text);
+      if (lineEnd != text + end_) {
+        lineEnded = true;
+        const char c = buffer_[cursor_++];
+        Ensure(1);
+        if (c == '\r' && cursor_ < end_ && buffer_[cursor_] == '\n') ++cursor_;
+      }
+    }
+    // Wrapped lines end in a blank: the join below puts exactly one back.
+    while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.pop_back();
+    if (!lineEnded) return READ_END_OF_INPUT;
+
+    // Whitespace up to the next text: any line end in it means an empty
+    // line, which ends the reference.
+    bool emptyLine = false;
+    bool indented = false;
+    for (;;) {
+      if (cursor_ == end_) {
+        if (inputEnded_) break;
+        FillInputBuffer();
+        continue;
+      }
+      const char c = buffer_[cursor_];
+      if (!IsWhitespace(c)) break;
+      if (IsLineEnd(c)) {
+        emptyLine = true;
+      } else {
+        indented = true;
+      }
+      ++cursor_;
+    }
+    if (AtEnd()) return READ_END_OF_INPUT;
+    if (emptyLine) return READ_END_OF_REFERENCE;
+    if (!indented) {
+      Ensure(TAG_LOOKAHEAD);
+      const std::string_view next(buffer_.data() + cursor_, std::min(end_ - cursor_, TAG_LOOKAHEAD));
+      if (IsMedlineTagColumn(next)) return static_cast<long>(field.size());
+    }
+    AppendToField(field, " ", 1);
   }
 }
 

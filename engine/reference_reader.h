@@ -54,6 +54,11 @@ class MemoryInput : public InputSource {
   std::string_view bytes_;
 };
 
+// Whether text begins with a tag column of today's MEDLINE format: four
+// characters of capital letters, digits or blanks, the first two letters,
+// then "- " ("AU  - ", "FAU - ", "PMID- "). text may be shorter than six.
+bool IsMedlineTagColumn(std::string_view text);
+
 class ReferenceReader {
  public:
   // source decides the continuation rule; blockSize is the most taken from
@@ -64,6 +69,8 @@ class ReferenceReader {
 
   // Puts bytes that were read ahead (the probe) in front of the input.
   void Prime(std::string_view bytes);
+  // Counts bytes of the input that were read and skipped in BytesTaken.
+  void CountSkipped(std::uint64_t bytes) { bytesTaken_ += bytes; }
 
   // Delivers the next field, continuation lines joined, no line ends.
   // Returns the field's length, READ_END_OF_REFERENCE or READ_END_OF_INPUT.
@@ -78,6 +85,10 @@ class ReferenceReader {
   std::uint64_t BytesTaken() const { return bytesTaken_; }
 
  private:
+  // The rules of today's MEDLINE format: tags of up to four letters, wrapped
+  // lines joined with one blank, an empty line ends the reference whatever
+  // the line ends.
+  long ReadMedlineField(std::string& field);
   FillResult FillInputBuffer();
   // Makes at least n characters available from the cursor on, unless the
   // input ends first.

@@ -14,13 +14,14 @@ struct SourceInfo {
   std::string_view name;    // as the data-source list shows it
 };
 
-inline constexpr std::array<SourceInfo, 6> SOURCES = {{
+inline constexpr std::array<SourceInfo, 7> SOURCES = {{
     {SRC_BIOMEDNET, "BM", "BioMedNet"},
     {SRC_CURRENT_CONTENTS, "CC", "Current Contents"},
     {SRC_GRATEFUL_MED, "GM", "Grateful Med"},
     {SRC_HEALTHGATE, "HG", "HealthGate"},
     {SRC_KNOWLEDGE_FINDER, "KF", "Knowledge Finder"},
     {SRC_PUBMED, "PM", "PubMed"},
+    {SRC_MEDLINE, "ML", "MEDLINE (PubMed today)"},
 }};
 
 }  // namespace tagwise

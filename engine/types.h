@@ -17,6 +17,7 @@ enum SourceType : int {
   SRC_HEALTHGATE = 3,
   SRC_KNOWLEDGE_FINDER = 4,
   SRC_PUBMED = 5,
+  SRC_MEDLINE = 6,  // PubMed's MEDLINE format of today, with tags of up to four letters
 };
 
 // FoundMask bits: the fields a filter has produced for the current

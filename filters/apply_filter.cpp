@@ -24,6 +24,8 @@ FilterResult RunFilter(std::string& field, Reference& ref, SourceType source,
       return FilterPubMed(field, ref, settings);
     case SRC_HEALTHGATE:
       return FilterHealthGate(field, ref, settings);
+    case SRC_MEDLINE:
+      break;
   }
   return FILTER_ERROR;
 }
@@ -65,6 +67,8 @@ const char* FilterReportName(SourceType source) {
       return "PUBMED/GRATEMED filter\r\n";
     case SRC_HEALTHGATE:
       return "HEALTHGATE filter\r\n";
+    case SRC_MEDLINE:
+      break;
   }
   return "<No filter>\r\n";
 }

@@ -72,8 +72,7 @@ TEST(ConvertTaskTest, AbortSetDuringTheThirdReferenceEndsTheTaskAfterIt) {
   EXPECT_EQ(std::string::npos, output.find("TI  - Title 4\r\n"));
   EXPECT_TRUE(host.messages.empty());
   ASSERT_FALSE(host.statusTexts.empty());
-  // The probe's 255 bytes of the 405 are taken when the second reference ends.
-  EXPECT_EQ(" Bytes: 62% - Refs: 2 - Suspect: 0", host.statusTexts[host.statusTexts.size() - 2]);
+  EXPECT_EQ(" Bytes: 100% - Refs: 2 - Suspect: 0", host.statusTexts[host.statusTexts.size() - 2]);
   EXPECT_EQ("", host.statusTexts.back());
 }
 
@@ -92,6 +91,43 @@ TEST(ConvertTaskTest, ManyTasksInOneStateAddUpAndTheOrdinalStartsAgain) {
   for (std::size_t at = 0; (at = log.find("Reference 2:", at)) != std::string::npos; ++at) ++sections;
   EXPECT_EQ(3u, sections);
   EXPECT_EQ(std::string::npos, log.find("Reference 3:"));
+}
+
+TEST(ConvertTaskTest, TodaysMedlineFormatIsToldByItsContent) {
+  const std::string today = "PMID- 1\nOWN - NLM\nSTAT- MEDLINE\nTI  - A title\n";
+  const std::string old = "PMID- 1\r\nTI  - A title\r\n      goes on\r\nAU  - Smith J\r\n";
+  const std::string oldWithPreamble = "Results\r\n\r\n" + old + "\r\nPMID- 2\r\nTI  - B\r\n";
+  const struct {
+    const char* name;
+    std::string text;
+    int autoDetect, defFilter;
+    int expected;
+  } kCases[] = {
+      {"pubmed-heart-set.txt", today, 1, 0, SRC_MEDLINE},
+      {"citations.nbib", today, 1, 4, SRC_MEDLINE},
+      {"PM001.TXT", today, 1, 0, SRC_MEDLINE},
+      {"GM001.TXT", today, 1, 0, SRC_MEDLINE},
+      {"KF001.TXT", today, 1, 0, SRC_KNOWLEDGE_FINDER},
+      {"ML001.TXT", old, 1, 0, SRC_MEDLINE},
+      {"data.txt", today, 0, 5, SRC_PUBMED},
+      {"PM001.TXT", old, 1, 0, SRC_PUBMED},
+      {"PM001.TXT", oldWithPreamble, 1, 0, SRC_PUBMED},
+      {"data.txt", old, 1, 3, SRC_HEALTHGATE},
+      {"pubmed-late.txt", "PMID- 1\n" + std::string(300, 'x') + "\nFAU - Late, Tag\n", 1, 0,
+       SRC_MEDLINE},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.name << " " << c.text.substr(0, 20));
+    TempDir dir;
+    WriteFile(dir / c.name, c.text);
+    TaskState state;
+    state.settings.DefOutfile = dir / "out.txt";
+    state.settings.AutoDetect = c.autoDetect;
+    state.settings.DefFilter = c.defFilter;
+    FakeHost host(state);
+    (void)ConvertTask(dir / c.name, state, host);
+    EXPECT_EQ(c.expected, state.currentSource);
+  }
 }
 
 TEST(ConvertTaskTest, AFullDiskInTheMiddleEndsTheTaskAfterThatReference) {

@@ -90,6 +90,36 @@ TEST(ReferenceReaderTest, LineEndsAndContinuations) {
   }
 }
 
+TEST(ReferenceReaderTest, TodaysMedlineFormat) {
+  const Fields kTwo = {{"PMID- 1", 7},
+                       {"TI  - A title that wraps onto a second line.", 44},
+                       {"FAU - Smith, John A", 19},
+                       {"AU  - Smith JA", READ_END_OF_REFERENCE},
+                       {"PMID- 2", 7},
+                       {"STAT- MEDLINE", READ_END_OF_INPUT}};
+  const std::string lines[] = {"PMID- 1", "TI  - A title that wraps onto ", "      a second line.",
+                               "FAU - Smith, John A", "AU  - Smith JA", "", "PMID- 2",
+                               "STAT- MEDLINE"};
+  for (const std::string lineEnd : {"\r\n", "\n", "\r"}) {
+    std::string text;
+    for (const std::string& line : lines) text += line + lineEnd;
+    SCOPED_TRACE(testing::PrintToString(lineEnd));
+    EXPECT_EQ(kTwo, ReadAll(text, SRC_MEDLINE));
+    EXPECT_EQ(kTwo, ReadAll(text + lineEnd + lineEnd, SRC_MEDLINE));
+    for (const std::size_t blockSize : {1, 2, 7}) EXPECT_EQ(kTwo, ReadAll(text, SRC_MEDLINE, blockSize));
+  }
+  const struct {
+    std::string text;
+    Fields expected;
+  } kCases[] = {
+      {"AB  - one\n  two  \nxyz - three\n", {{"AB  - one two xyz - three", READ_END_OF_INPUT}}},
+      {"AB  - one\n   \nTI  - two", {{"AB  - one", 0}, {"TI  - two", READ_END_OF_INPUT}}},
+      {"LID - 10.1/x [doi]\nAID - 10.1/x [doi]", {{"LID - 10.1/x [doi]", 18},
+                                                 {"AID - 10.1/x [doi]", READ_END_OF_INPUT}}},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(c.expected, ReadAll(c.text, SRC_MEDLINE));
+}
+
 TEST(ReferenceReaderTest, BlockSizeDoesNotChangeTheFields) {
   std::string big;
   for (int i = 0; i < 400; ++i) {
