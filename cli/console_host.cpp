@@ -1,5 +1,6 @@
 #include "cli/console_host.h"
 
+#include <algorithm>
 #include <csignal>
 
 namespace tagwise {
@@ -34,6 +35,7 @@ void ConsoleHost::PumpMessage() {
 }
 
 void ConsoleHost::ShowTaskMessage(std::string_view text) {
+  ++messagesShown_;
   ClearLine();
   // One line per message: the line breaks of a message become blanks.
   std::string line(text);
@@ -53,7 +55,13 @@ void ConsoleHost::RepaintStatus(const StatusDisplay& status) {
   const auto now = std::chrono::steady_clock::now();
   if (lineShown_ && now - lastDraw_ < DRAW_INTERVAL) return;
   lastDraw_ = now;
-  std::fprintf(err_, "\r\033[K%s", status.statusText.c_str());
+  // A bar of the percentage that the status line begins with.
+  int percent = 0;
+  if (std::sscanf(status.statusText.c_str(), " Bytes: %d", &percent) != 1) percent = 0;
+  constexpr int BAR_WIDTH = 24;
+  const int filled = std::clamp(percent, 0, 100) * BAR_WIDTH / 100;
+  std::fprintf(err_, "\r\033[K[%.*s%.*s]%s", filled, "########################",
+               BAR_WIDTH - filled, "                        ", status.statusText.c_str());
   std::fflush(err_);
   lineShown_ = true;
 }

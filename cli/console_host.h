@@ -28,6 +28,8 @@ class ConsoleHost : public Host {
   static void InstallSignalHandlers();
   // Whether SIGINT or SIGTERM has arrived.
   static bool Interrupted();
+  // How many task messages have been shown.
+  int MessagesShown() const { return messagesShown_; }
 
  private:
   void ClearLine();
@@ -36,6 +38,7 @@ class ConsoleHost : public Host {
   std::FILE* err_;
   bool progress_;
   bool lineShown_ = false;
+  int messagesShown_ = 0;
   std::chrono::steady_clock::time_point lastDraw_{};
 };
 

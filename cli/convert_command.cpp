@@ -166,8 +166,15 @@ int RunConvertCommand(int argc, char** argv) {
   bool failed = false;
   for (const std::string& file : files) {
     if (ConsoleHost::Interrupted()) break;
+    const int messagesBefore = host.MessagesShown();
     const TaskOutcome outcome = ConvertTask(file, state, host);
     if (outcome != TASK_DONE && outcome != TASK_ABORTED) failed = true;
+    // The engine fails a file too short to hold a reference without a
+    // message; the command line says so.
+    if (outcome == TASK_SETUP_FAILED && host.MessagesShown() == messagesBefore) {
+      std::fprintf(stderr, "tagwise-convert: %s holds no reference: it is shorter than 16 bytes.\n",
+                   file.c_str());
+    }
   }
   if (!quiet) PrintSummary(state);
   state.stats = ConversionStats{};
