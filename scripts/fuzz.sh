@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a build tree for a bounded time, all at once,
+# and fails when any of them finds a crash or a broken invariant.
+#   scripts/fuzz.sh BUILD_DIR SECONDS
+# Seeds are made from examples/ and the end-to-end fixtures at every run;
+# what the fuzzers learn stays in BUILD_DIR/fuzz-corpus for the next run,
+# findings go to BUILD_DIR/fuzz-findings.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:?build directory}
+seconds=${2:-30}
+bin=$build/fuzz
+work=$build/fuzz-corpus
+findings=$build/fuzz-findings
+mkdir -p "$work" "$findings"
+
+sources=(BM CC GM HG KF PM ML)
+inputs=(examples/*.TXT tests/data/e2e/*/*.TXT tests/data/e2e/*/*.txt)
+
+# The control bytes in front of each seed: see each target's comment.
+seed() {  # seed TARGET NAME PREFIX_PRINTF FILE [TRANSFORM]
+  local dir=$work/seeds/$1
+  mkdir -p "$dir"
+  { printf "$3"; if [ -n "${5:-}" ]; then tr -d '\r' <"$4"; else cat "$4"; fi; } >"$dir/$2"
+}
+rm -rf "$work/seeds"
+for f in "${inputs[@]}"; do
+  [ -f "$f" ] || continue
+  name=$(echo "$f" | tr '/' '_')
+  prefix=$(basename "$f" | cut -c1-2 | tr '[:lower:]' '[:upper:]')
+  index=6
+  for i in "${!sources[@]}"; do [ "${sources[$i]}" = "$prefix" ] && index=$i; done
+  seed fuzz_reader "$name.a" '\\000' "$f"
+  seed fuzz_reader "$name.b" '\\253' "$f"
+  seed fuzz_task "$name" "\\$(printf '%03o' "$index")\\006" "$f"
+  seed fuzz_task "$name.small" "\\$(printf '%03o' "$index")\\047" "$f"
+  case $prefix in
+    BM) family=refman ;;
+    CC | KF) family=knowfinder ;;
+    GM | PM) family=pubmed ;;
+    HG) family=healthgate ;;
+    *) family= ;;
+  esac
+  if [ -n "$family" ]; then seed "fuzz_filter_$family" "$name" '\\002' "$f" strip-cr; fi
+done
+
+targets=()
+for t in "$bin"/fuzz_*; do [ -x "$t" ] && targets+=("$(basename "$t")"); done
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $bin (configure with clang and -DTAGWISE_FUZZ=ON)"; exit 1; }
+
+pids=()
+for t in "${targets[@]}"; do
+  mkdir -p "$work/$t" "$work/seeds/$t" "$findings/$t"
+  "$bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+    -dict=fuzz/tags.dict -print_final_stats=1 -artifact_prefix="$findings/$t/" \
+    "$work/$t" "$work/seeds/$t" >"$findings/$t.log" 2>&1 &
+  pids+=($!)
+done
+
+failed=0
+for i in "${!targets[@]}"; do
+  t=${targets[$i]}
+  if wait "${pids[$i]}"; then status=ok; else status=FAILED; failed=1; fi
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$findings/$t.log" | grep -o '[0-9]*$' || echo "?")
+  printf '%-26s %-7s %12s executions\n' "$t" "$status" "$runs"
+  if [ "$status" = FAILED ]; then
+    grep -E 'invariant broken|ERROR: |SUMMARY|Test unit written' "$findings/$t.log" | head -5 | sed 's/^/    /'
+  fi
+done
+exit $failed
