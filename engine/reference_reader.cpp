@@ -136,6 +136,7 @@ long ReferenceReader::ReadReference(std::string& field) {
   // Set when the whitespace between two lines ended in two blanks for a
   // source that keeps one blank: the next line then begins with it.
   bool keptBlank = false;
+  char lineEndChar = 0;
   for (;;) {
     if (keptBlank) AppendToField(field, " ", 1);
 
@@ -153,6 +154,7 @@ long ReferenceReader::ReadReference(std::string& field) {
       AppendToField(field, text + cursor_, static_cast<std::size_t>(lineEnd - (text + cursor_)));
       cursor_ = static_cast<std::size_t>(lineEnd - text);
       if (lineEnd != text + end_) {
+        lineEndChar = *lineEnd;
         ++cursor_;  // the line end character itself
         break;
       }
@@ -180,9 +182,15 @@ long ReferenceReader::ReadReference(std::string& field) {
     keptBlank = KeepsOneBlank(source_) && whitespace >= 2 && last[1] == ' ' && last[2] == ' ';
     if (keptBlank) continue;  // a continuation line that begins with one blank
 
+    // An empty line of an LF-only file (two LFs in a row) also ends the
+    // reference: LF is this platform's line end, and without this rule all
+    // references of such a file would run together into one.
+    const bool emptyLfLine =
+        last[2] == '\n' && (whitespace >= 2 ? last[1] == '\n' : lineEndChar == '\n');
     const bool endsReference =
         (whitespace >= 1 && last[2] == '\r') ||
-        (whitespace >= 3 && last[0] == '\n' && last[1] == '\r' && last[2] == '\n');
+        (whitespace >= 3 && last[0] == '\n' && last[1] == '\r' && last[2] == '\n') ||
+        emptyLfLine;
     if (endsReference) return AtEnd() ? READ_END_OF_INPUT : READ_END_OF_REFERENCE;
     if (AtEnd()) return READ_END_OF_INPUT;
 
