@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# The benchmark run behind `make bench`: generates the input files, times
+# tagwise-convert against `wc -l` and `cat` on the same files in the same
+# run, runs the micro-benchmarks and the queue benchmark, and prints one
+# table, which it also writes to bench/results.md.
+#
+#   bench/run.sh BUILD_DIR [SCRATCH_DIR]
+#
+# SCRATCH_DIR (default BUILD_DIR/bench-data) receives the generated files
+# and the outputs, about 2.5 GB at the peak; it is emptied at the end
+# unless KEEP=1. REPEAT (default 3) runs of each command; the fastest
+# counts, since the machine's noise only ever adds time.
+set -euo pipefail
+
+build=$(cd "${1:?usage: bench/run.sh BUILD_DIR [SCRATCH_DIR]}" && pwd)
+scratch=${2:-$build/bench-data}
+repeat=${REPEAT:-3}
+here=$(cd "$(dirname "$0")" && pwd)
+results=$here/results.md
+
+convert=$build/cli/tagwise-convert
+corpus=$build/bench/tagwise-corpus
+timed=$build/bench/tagwise-timed
+micro=$build/bench/tagwise-micro-bench
+window=$build/shell/tagwise
+for tool in "$convert" "$corpus" "$timed" "$micro"; do
+  [ -x "$tool" ] || { echo "bench/run.sh: $tool is missing; build with -DTAGWISE_BENCH=ON" >&2; exit 1; }
+done
+
+mkdir -p "$scratch"
+scratch=$(cd "$scratch" && pwd)
+cleanup() { [ "${KEEP:-0}" = 1 ] || rm -rf "$scratch"/*; }
+trap cleanup EXIT
+
+# Settings of their own, so that the user's stored options play no part.
+config=$scratch/settings.ini
+: >"$config"
+
+# Runs a command REPEAT times; prints "best-seconds peak-KiB".
+measure() {
+  local best="" peak=0 line secs kib
+  for ((i = 0; i < repeat; i++)); do
+    [ -n "${BEFORE:-}" ] && eval "$BEFORE"
+    line=$("$timed" "$@" 2>&1 >/dev/null | tail -n 1)
+    secs=${line% *}
+    kib=${line#* }
+    if [ -z "$best" ] || awk -v a="$secs" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$secs; fi
+    ((kib > peak)) && peak=$kib
+  done
+  echo "$best $peak"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+mbps() { awk -v bytes="$1" -v s="$2" 'BEGIN { printf "%.0f", (s > 0 ? bytes / s / 1e6 : 0) }'; }
+
+declare -a rows=()
+declare -A convertTime=() convertRss=() wcTime=()
+
+echo "Generating input files in $scratch ..." >&2
+files=()
+for source in PM GM HG KF CC BM; do
+  sizes="10M 100M"
+  [ "$source" = PM ] && sizes="10M 100M 1G"
+  for size in $sizes; do
+    file=$scratch/${source}_$size.TXT
+    "$corpus" "$source" "$size" "$file" 1
+    files+=("$file")
+  done
+done
+
+for file in "${files[@]}"; do
+  name=$(basename "$file" .TXT)
+  bytes=$(stat -c %s "$file")
+  out=$scratch/out.txt
+  echo "Timing $name ..." >&2
+  cat "$file" >/dev/null  # the file comes from the page cache in every run
+  read -r wcSecs _ < <(measure wc -l "$file")
+  read -r catSecs _ < <(measure --stdout /dev/null cat "$file")
+  read -r cvSecs cvKib < <(
+    BEFORE="rm -f '$out' '${out%.*}.LOG'" measure "$convert" --config "$config" -q -o "$out" "$file")
+  rm -f "$out" "${out%.*}.LOG"
+  convertTime[$name]=$cvSecs
+  convertRss[$name]=$cvKib
+  wcTime[$name]=$wcSecs
+  rows+=("| $name | $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') | $cvSecs | $(mbps "$bytes" "$cvSecs") | $(awk -v k="$cvKib" 'BEGIN { printf "%.1f", k / 1024 }') | $wcSecs | $catSecs | **$(ratio "$cvSecs" "$wcSecs")** | $(ratio "$cvSecs" "$catSecs") |")
+done
+rm -f "$scratch"/*_1G.TXT
+
+echo "Timing 10,000 one-reference tasks ..." >&2
+many=$scratch/many
+mkdir -p "$many"
+"$corpus" PM --files 10000 "$many" 7
+out=$scratch/out.txt
+read -r queueSecs queueKib < <(
+  BEFORE="rm -f '$out' '${out%.*}.LOG'" measure "$convert" --config "$config" -q -o "$out" "$many"/*.TXT)
+tasksPerSecond=$(awk -v s="$queueSecs" 'BEGIN { printf "%.0f", (s > 0 ? 10000 / s : 0) }')
+rm -rf "$many" "$out" "${out%.*}.LOG"
+
+guiLine="| window, PM_100M | not measured: the build has no desktop window | | |"
+guiRatio=""
+if [ -x "$window" ]; then
+  echo "Timing the window on PM_100M ..." >&2
+  file=$scratch/PM_100M.TXT
+  # The window keeps its settings under XDG_CONFIG_HOME; the output goes to
+  # the scratch folder.
+  configHome=$scratch/config
+  mkdir -p "$configHome/tagwise"
+  printf '[Tagwise]\nDefOutfile=%s\n' "$out" >"$configHome/tagwise/tagwise.ini"
+  read -r guiSecs guiKib < <(
+    BEFORE="rm -f '$out' '${out%.*}.LOG'" measure env QT_QPA_PLATFORM=offscreen \
+      XDG_CONFIG_HOME="$configHome" "$window" --quit-when-done "$file")
+  rm -f "$out" "${out%.*}.LOG"
+  guiRatio=$(ratio "$guiSecs" "${convertTime[PM_100M]}")
+  guiLine="| window, PM_100M | $guiSecs | $(awk -v k="$guiKib" 'BEGIN { printf "%.1f", k / 1024 }') | **$guiRatio** x the command line |"
+fi
+
+echo "Running the micro-benchmarks ..." >&2
+microCsv=$scratch/micro.csv
+"$micro" --benchmark_format=csv --benchmark_min_time=0.2 2>/dev/null >"$microCsv"
+microRows=$(awk -F, '
+  /^name,/ { for (i = 1; i <= NF; i++) col[$i] = i; next }
+  col["name"] && NF > 3 {
+    name = $col["name"]; gsub(/"/, "", name)
+    t = $col["real_time"]; unit = $col["time_unit"]
+    ns = t * (unit == "us" ? 1e3 : unit == "ms" ? 1e6 : unit == "s" ? 1e9 : 1)
+    fields = $col["\"fields\""] + 0; if (!fields) fields = $col["fields"] + 0
+    bps = $col["bytes_per_second"] + 0
+    printf "| %s | %.0f | %.1f | %.0f |\n", name, fields, (fields ? ns / fields : 0), bps / 1e6
+  }' "$microCsv")
+
+pm1g=${convertTime[PM_1G]}
+pm100=${convertTime[PM_100M]}
+rss10=${convertRss[PM_10M]}
+rss100=${convertRss[PM_100M]}
+rss1g=${convertRss[PM_1G]}
+wcRatio=$(ratio "$pm1g" "${wcTime[PM_1G]}")
+growth=$(ratio "$pm1g" "$pm100")
+verdict() { awk -v v="$1" -v lim="$2" -v dir="$3" 'BEGIN { ok = (dir == "<=" ? v <= lim : v >= lim); print (ok ? "met" : "NOT met") }'; }
+
+{
+  echo "# Benchmark results"
+  echo
+  echo "Figures of the last \`make bench\` run ($(date -u +%Y-%m-%d)). Machine: $(nproc) CPUs," \
+    "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), Linux $(uname -r)," \
+    "$(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo) RAM." \
+    "Every time is the fastest of $repeat runs, files in the page cache; ratios are the figures to steer by."
+  echo
+  echo "## Targets (1 GB PubMed-type file)"
+  echo
+  echo "| Target | Measured | |"
+  echo "|---|---|---|"
+  echo "| time <= 5 x \`wc -l\` | $wcRatio x | $(verdict "$wcRatio" 5 "<=") |"
+  echo "| peak RSS < 16 MB, flat | $(awk -v a="$rss10" -v b="$rss100" -v c="$rss1g" 'BEGIN { printf "%.1f / %.1f / %.1f MB at 10 MB / 100 MB / 1 GB", a/1024, b/1024, c/1024 }') | $(verdict "$(awk -v c="$rss1g" 'BEGIN { print c / 1024 }')" 15.99 "<=") |"
+  echo "| 1 GB run <= 11 x the 100 MB run | $growth x | $(verdict "$growth" 11 "<=") |"
+  echo "| 10,000 one-reference files >= 2,000 tasks/s | $tasksPerSecond tasks/s | $(verdict "$tasksPerSecond" 2000 ">=") |"
+  if [ -n "$guiRatio" ]; then
+    echo "| window <= 1.15 x the command line, 100 MB | $guiRatio x | $(verdict "$guiRatio" 1.15 "<=") |"
+  else
+    echo "| window <= 1.15 x the command line, 100 MB | not measured | |"
+  fi
+  echo
+  echo "## End to end: tagwise-convert against the machine's floor"
+  echo
+  echo "| File | MB | convert s | MB/s | peak RSS MB | wc -l s | cat s | convert / wc -l | convert / cat |"
+  echo "|---|---|---|---|---|---|---|---|---|"
+  printf '%s\n' "${rows[@]}"
+  echo
+  echo "## Queue and window"
+  echo
+  echo "| Run | s | peak RSS MB | |"
+  echo "|---|---|---|---|"
+  echo "| 10,000 one-reference PubMed files, one run | $queueSecs | $(awk -v k="$queueKib" 'BEGIN { printf "%.1f", k / 1024 }') | **$tasksPerSecond tasks/s** |"
+  echo "$guiLine"
+  echo
+  echo "## Micro-benchmarks (4 MB of generated input per source)"
+  echo
+  echo "| Benchmark | fields | ns per field | MB/s |"
+  echo "|---|---|---|---|"
+  echo "$microRows"
+} >"$results.new"
+mv "$results.new" "$results"
+cat "$results"
