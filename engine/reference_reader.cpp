@@ -48,11 +48,27 @@ bool KeepsOneBlank(SourceType source) {
   return source == SRC_GRATEFUL_MED || source == SRC_PUBMED || source == SRC_HEALTHGATE;
 }
 
+// The first CR or LF in [begin, end), or end. Two library scans instead of
+// a loop over every character: the LF is looked for only up to the first
+// CR, so a CR LF line is scanned about twice and an LF-only line once more.
 const char* FindLineEnd(const char* begin, const char* end) {
-  for (const char* p = begin; p != end; ++p) {
-    if (IsLineEnd(*p)) return p;
+  const auto length = static_cast<std::size_t>(end - begin);
+  const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', length));
+  const char* limit = cr != nullptr ? cr : end;
+  const auto* lf =
+      static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(limit - begin)));
+  return lf != nullptr ? lf : limit;
+}
+
+// Zero bytes are read as blanks. Input rarely holds any, so they are
+// looked for with the library scan and only the ones found are rewritten.
+void ZeroBytesToBlanks(char* begin, char* end) {
+  while (begin != end) {
+    auto* zero = static_cast<char*>(std::memchr(begin, '\0', static_cast<std::size_t>(end - begin)));
+    if (zero == nullptr) return;
+    *zero = ' ';
+    begin = zero + 1;
   }
-  return end;
 }
 
 }  // namespace
@@ -76,8 +92,7 @@ ReferenceReader::ReferenceReader(InputSource& input, SourceType source, std::siz
 void ReferenceReader::Prime(std::string_view bytes) {
   if (end_ + bytes.size() > buffer_.size()) buffer_.resize(end_ + bytes.size() + blockSize_);
   std::memcpy(buffer_.data() + end_, bytes.data(), bytes.size());
-  std::replace(buffer_.begin() + static_cast<long>(end_),
-               buffer_.begin() + static_cast<long>(end_ + bytes.size()), '\0', ' ');
+  ZeroBytesToBlanks(buffer_.data() + end_, buffer_.data() + end_ + bytes.size());
   end_ += bytes.size();
   bytesTaken_ += bytes.size();
 }
@@ -99,9 +114,8 @@ FillResult ReferenceReader::FillInputBuffer() {
   if (got < 0) {
     result = FILL_FAILED;
   } else {
-    // Zero bytes are read as blanks.
     char* first = buffer_.data() + kept;
-    std::replace(first, first + got, '\0', ' ');
+    ZeroBytesToBlanks(first, first + got);
     end_ += static_cast<std::size_t>(got);
     bytesTaken_ += static_cast<std::uint64_t>(got);
     result = static_cast<std::size_t>(got) < blockSize_ ? FILL_EXHAUSTED : FILL_FULL;
