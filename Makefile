@@ -25,5 +25,8 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure --parallel $$(nproc)
 
+gui: build
+	@$(BUILD)/shell/tagwise
+
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,41 @@
+// Places the controls of a dialog by dialog units (a quarter of the
+// average character width across, an eighth of the character height down)
+// in the dialog's font, so that a layout keeps its proportions in any font.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QRect>
+#include <QString>
+
+namespace tagwise {
+
+class DialogUnits {
+ public:
+  explicit DialogUnits(const QWidget& dialog);
+  QRect Rect(int x, int y, int width, int height) const;
+  QSize Size(int width, int height) const;
+
+ private:
+  int baseX_;
+  int baseY_;
+};
+
+// Sets the dialog's caption and fixed size and makes it modal with a title
+// bar and a system menu (no help or size buttons).
+void SetUpDialog(QDialog& dialog, const DialogUnits& units, const QString& caption, int width,
+                 int height);
+
+// A static text at a place, left-aligned unless alignment says otherwise.
+// objectName is the control's id, empty for a control without one.
+QLabel* AddText(QDialog& dialog, const DialogUnits& units, const QString& text,
+                const QRect& place, const QString& objectName = QString(),
+                Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
+
+// A push button with its id as object name; the default button is the one
+// that Enter presses.
+QPushButton* AddButton(QDialog& dialog, const DialogUnits& units, const QString& text,
+                       const QRect& place, const QString& objectName, bool isDefault = false);
+
+}  // namespace tagwise

@@ -1,0 +1,56 @@
+#include "shell/gui_host.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace tagwise {
+
+GuiHost::GuiHost(QWidget* owner, StatusBar* statusBar, int pumpIntervalMs, int paintIntervalMs)
+    : owner_(owner),
+      statusBar_(statusBar),
+      pumpIntervalMs_(pumpIntervalMs),
+      paintIntervalMs_(paintIntervalMs) {}
+
+void GuiHost::PumpMessage() {
+  // After every field would cost more than the conversion; a few dozen
+  // times a second keeps the window responsive.
+  if (pumpClock_.isValid() && pumpClock_.elapsed() < pumpIntervalMs_) return;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  pumpClock_.restart();
+}
+
+void GuiHost::ShowTaskMessage(std::string_view text) {
+  // No caption of its own: the application's name stands there.
+  QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                  QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())),
+                  QMessageBox::Ok, owner_);
+  // Paths in these texts are shown as they are, never as markup.
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void GuiHost::RepaintStatus(const StatusDisplay& status) {
+  if (!statusBar_) return;
+  statusBar_->SetStatus(QString::fromLocal8Bit(status.statusText.data(),
+                                               static_cast<qsizetype>(status.statusText.size())),
+                        status.inputIdle);
+  Repaint(statusBar_->rect());
+}
+
+void GuiHost::RepaintIndicator(const StatusDisplay& status) {
+  if (!statusBar_) return;
+  statusBar_->SetStatus(statusBar_->Text(), status.inputIdle);
+  Repaint(statusBar_->IndicatorRect());
+}
+
+void GuiHost::Repaint(const QRect& area) {
+  if (!paintClock_.isValid() || paintClock_.elapsed() >= paintIntervalMs_) {
+    statusBar_->repaint(area);
+    paintClock_.restart();
+  } else {
+    statusBar_->update(area);
+  }
+}
+
+}  // namespace tagwise

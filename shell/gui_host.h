@@ -1,0 +1,40 @@
+// The engine's host inside the window: it passes waiting events on while a
+// task runs, shows the task's messages and repaints the status bar.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QWidget>
+
+#include "engine/host.h"
+#include "shell/status_bar.h"
+
+namespace tagwise {
+
+class GuiHost : public Host {
+ public:
+  // owner carries the message boxes; statusBar is repainted. Events are
+  // handled at most every pumpIntervalMs milliseconds, the status bar is
+  // painted at once at most every paintIntervalMs.
+  GuiHost(QWidget* owner, StatusBar* statusBar, int pumpIntervalMs = 20,
+          int paintIntervalMs = 30);
+
+  void PumpMessage() override;
+  void ShowTaskMessage(std::string_view text) override;
+  void RepaintStatus(const StatusDisplay& status) override;
+  void RepaintIndicator(const StatusDisplay& status) override;
+
+ private:
+  // Paints at once when the last paint is long enough ago, else asks for a
+  // paint at the next handling of events, so the last state is always shown.
+  void Repaint(const QRect& area);
+
+  QPointer<QWidget> owner_;
+  QPointer<StatusBar> statusBar_;
+  int pumpIntervalMs_;
+  int paintIntervalMs_;
+  QElapsedTimer pumpClock_;
+  QElapsedTimer paintClock_;
+};
+
+}  // namespace tagwise

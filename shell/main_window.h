@@ -1,0 +1,115 @@
+// The main window: files dropped on it become queued tasks, its menu
+// carries the commands and options, and its status bar shows progress.
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/convert_task.h"
+#include "shell/gui_host.h"
+#include "shell/task_queue.h"
+
+class QAction;
+
+namespace tagwise {
+
+class StatusBar;
+class TaskListWidget;
+
+// Runs one task; the window passes ConvertTask unless a test passes its own.
+using TaskRunner = std::function<void(const std::string& inputPath, TaskState& state, Host& host)>;
+
+struct MainWindowOptions {
+  std::string settingsPath;  // read at start, written when the window goes
+  TaskRunner runTask;        // empty: ConvertTask
+  int pumpIntervalMs = 20;   // events are handled at most this often in a task
+};
+
+// The command ids of the menu; each action's object name is its id.
+enum MenuCommand : int {
+  CMD_ABOUT = 100,
+  CMD_EXIT = 101,
+  CMD_DELETE_TASK = 102,
+  CMD_SOUND = 103,
+  CMD_NOTIFY = 104,
+  CMD_ERROR_TAG = 105,
+  CMD_ERROR_AUTHOR = 106,
+  CMD_OUTPUT_FILE = 107,
+  CMD_DATA_SOURCE = 109,
+  CMD_CURRENT = 110,
+  CMD_VIEW_LOG = 111,
+  CMD_VIEW_OUTPUT = 112,
+  CMD_CLEAR = 113,
+  CMD_HALT = 114,
+  CMD_STAY_ON_TOP = 115,
+  CMD_RM_VERSION = 116,
+};
+
+class MainWindow : public QMainWindow, private QueueHost {
+  Q_OBJECT
+
+ public:
+  explicit MainWindow(MainWindowOptions options, QWidget* parent = nullptr);
+  // Writes all settings back.
+  ~MainWindow() override;
+
+  // Queues files as a drop does: asks whether an existing output file is to
+  // be overwritten or appended to, then queues them behind the others.
+  void QueueFiles(const QStringList& paths);
+
+  QAction* Action(MenuCommand command) const;
+  const TaskQueue& Queue() const { return queue_; }
+  const TaskState& State() const { return state_; }
+  StatusBar* Status() const { return statusBar_; }
+  TaskListWidget* TaskList() const { return taskList_; }
+
+ signals:
+  // Exit was confirmed and no task runs any more: the program is to end.
+  void ProgramEnded();
+  // The queue became empty with Sound on.
+  void Beeped();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMenu();
+  void ToggleOption(MenuCommand command, int& value);
+  void ApplyStayOnTop();
+  void ScheduleQueueRun();
+  void RunQueue();
+  void EndProgram();
+  std::vector<std::string> HeldPaths() const;
+
+  void ShowCurrent();
+  void ClearFiles();
+  void ToggleHalt();
+  void DeleteTask();
+  void ChooseOutputFile();
+
+  // QueueHost
+  void RunTask(const std::string& path) override;
+  void DisableDeleteTask() override;
+  void BeepIfWanted() override;
+  void ShowResult() override;
+  void ResetStats() override;
+  void SetTitle(const std::string& title) override;
+
+  MainWindowOptions options_;
+  TaskState state_;
+  TaskQueue queue_;
+  TaskListWidget* taskList_ = nullptr;
+  StatusBar* statusBar_ = nullptr;
+  std::unique_ptr<GuiHost> host_;
+  std::map<int, QAction*> actions_;
+  bool runScheduled_ = false;
+  bool ending_ = false;
+};
+
+}  // namespace tagwise

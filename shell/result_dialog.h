@@ -1,0 +1,26 @@
+// "Convert Results": the counters of the run, shown when the queue is done.
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+#include "engine/types.h"
+
+namespace tagwise {
+
+class ResultDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // "View log" opens logPath and leaves the dialog open.
+  ResultDialog(QWidget* parent, const ConversionStats& stats, std::string logPath);
+
+  // Only "Close" (or Enter) closes the dialog: Escape and the window's close
+  // button do nothing.
+  void reject() override {}
+
+ private:
+  std::string logPath_;
+};
+
+}  // namespace tagwise

@@ -1,0 +1,78 @@
+#include "shell/task_queue.h"
+
+namespace tagwise {
+
+std::string TitleFor(int pendingTasks) {
+  if (pendingTasks <= 0) return "Tagwise Reference Converter";
+  if (pendingTasks >= 1000) return "Tagwise (lot to do)";
+  return "Tagwise (" + std::to_string(pendingTasks) + " to do)";
+}
+
+void TaskQueue::Add(const std::string& path) {
+  entries_.push_back(path);
+  ++pendingTasks_;
+  if (observer_) observer_->EntryAdded(path);
+}
+
+void TaskQueue::Select(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) index = -1;
+  selected_ = index;
+  if (observer_) observer_->EntrySelected(index);
+}
+
+void TaskQueue::RemoveAt(std::size_t index) {
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+  if (selected_ == static_cast<int>(index)) {
+    selected_ = -1;
+  } else if (selected_ > static_cast<int>(index)) {
+    --selected_;
+  }
+  if (observer_) observer_->EntryRemoved(index);
+}
+
+DeleteTarget TaskQueue::DeleteTargetOf() const {
+  if (selected_ < 0 || pendingTasks_ <= 0) return DELETE_NOTHING;
+  return selected_ == 0 ? DELETE_FIRST : DELETE_WAITING;
+}
+
+bool TaskQueue::RemoveSelectedWaiting() {
+  if (DeleteTargetOf() != DELETE_WAITING) return false;
+  RemoveAt(static_cast<std::size_t>(selected_));
+  --pendingTasks_;
+  Select(0);
+  return true;
+}
+
+bool TaskQueue::ToggleHalt() {
+  halted_ = !halted_;
+  return halted_;
+}
+
+void TaskQueue::Run(QueueHost& host) {
+  if (inRun_) return;
+  inRun_ = true;
+  while (pendingTasks_ > 0 && !quitRequested_ && !halted_ && !entries_.empty()) {
+    Select(0);
+    // A copy: the list may change while the task runs.
+    const std::string path = entries_.front();
+    taskRunning_ = true;
+    host.RunTask(path);
+    taskRunning_ = false;
+    --pendingTasks_;
+    if (pendingTasks_ == 0) {
+      // The result dialog comes while the last entry is still listed and
+      // the caption still counts it.
+      if (!quitRequested_) host.DisableDeleteTask();
+      host.BeepIfWanted();
+      if (!quitRequested_) host.ShowResult();
+      host.ResetStats();
+    }
+    if (!quitRequested_) {
+      RemoveAt(0);
+      host.SetTitle(TitleFor(pendingTasks_));
+    }
+  }
+  inRun_ = false;
+}
+
+}  // namespace tagwise

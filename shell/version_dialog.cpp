@@ -1,0 +1,55 @@
+#include "shell/version_dialog.h"
+
+#include <QButtonGroup>
+#include <QRadioButton>
+
+#include "shell/dialog_units.h"
+
+namespace tagwise {
+
+void SetLogHeaderVersion(std::string& logHeader, int rmVersion) {
+  const std::string::size_type at = logHeader.find("RefMan");
+  if (at == std::string::npos || at + 6 >= logHeader.size()) return;
+  logHeader[at + 6] = static_cast<char>('6' + rmVersion);
+}
+
+VersionDialog::VersionDialog(QWidget* parent, Settings& settings, std::string& logHeader)
+    : QDialog(parent), settings_(settings), logHeader_(logHeader) {
+  setObjectName(QStringLiteral("VERSIONBOX"));
+  const DialogUnits u(*this);
+  SetUpDialog(*this, u, QStringLiteral("Reference Manager Version"), 169, 76);
+  AddText(*this, u, QStringLiteral("Please specify your Reference Manager Version:"), {5, 10, 100, 20});
+
+  // The ids do not follow the screen order: "Version 7" is 1014.
+  const auto radio = [&](const char* text, const char* id, int y) {
+    auto* button = new QRadioButton(QString::fromLatin1(text), this);
+    button->setObjectName(QString::fromLatin1(id));
+    button->setGeometry(u.Rect(5, y, 60, 10));
+    return button;
+  };
+  version6_ = radio("Version 6", "1012", 35);
+  version7_ = radio("Version 7", "1014", 45);
+  version8_ = radio("Version 8", "1013", 55);
+  auto* group = new QButtonGroup(this);
+  for (auto* b : {version6_, version7_, version8_}) group->addButton(b);
+  // Any other value selects none, so the group may start empty.
+  switch (settings.RMVersion) {
+    case 0: version6_->setChecked(true); break;
+    case 1: version7_->setChecked(true); break;
+    case 2: version8_->setChecked(true); break;
+    default: break;
+  }
+
+  auto* ok = AddButton(*this, u, QStringLiteral("OK"), {110, 5, 50, 14}, QStringLiteral("1"), true);
+  auto* cancel = AddButton(*this, u, QStringLiteral("Cancel"), {110, 22, 50, 14}, QStringLiteral("2"));
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void VersionDialog::accept() {
+  settings_.RMVersion = version6_->isChecked() ? 0 : version7_->isChecked() ? 1 : 2;
+  SetLogHeaderVersion(logHeader_, settings_.RMVersion);
+  QDialog::accept();
+}
+
+}  // namespace tagwise

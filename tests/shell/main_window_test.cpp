@@ -1,0 +1,471 @@
+// The main window with the real engine: drops, the queue, the menu
+// commands and the settings, each modal answered by a ModalAnswerer.
+#include <QAction>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+#include "modal_answerer.h"
+#include "settings/settings_store.h"
+#include "shell/status_bar.h"
+#include "shell/task_list_widget.h"
+#include "shell_test_support.h"
+
+namespace tagwise {
+
+// Receives the files that the window opens in their viewer.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> opened;
+
+ public slots:
+  void Open(const QUrl& url) { opened.append(url); }
+};
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QString Path(const QString& name) const { return dir_->filePath(name); }
+  std::string SettingsPath() const { return Path(QStringLiteral("config/tagwise.ini")).toStdString(); }
+
+  // The window over the settings file; during task number hookTask (from 1)
+  // action is posted at the hookPump-th pump.
+  MainWindow& Open() {
+    MainWindowOptions options;
+    options.settingsPath = SettingsPath();
+    options.pumpIntervalMs = 0;
+    options.runTask = [this](const std::string& path, TaskState& state, Host& host) {
+      ++tasksStarted_;
+      titlesAtStart_.append(window_->windowTitle());
+      HookingHost hooking(host, tasksStarted_ == hookTask_ ? hookAction_ : nullptr, hookPump_);
+      (void)ConvertTask(path, state, hooking);
+    };
+    window_ = std::make_unique<MainWindow>(std::move(options));
+    window_->show();
+    return *window_;
+  }
+  void During(int task, int pump, std::function<void()> action) {
+    hookTask_ = task;
+    hookPump_ = pump;
+    hookAction_ = std::move(action);
+  }
+  QWidget* DropTarget() const { return window_->centralWidget(); }
+  static QString LabelText(QWidget* dialog, const char* id) {
+    auto* label = dialog->findChild<QLabel*>(QString::fromLatin1(id));
+    return label ? label->text() : QStringLiteral("<none>");
+  }
+  // The reference counts of the report lines in the log, one per task.
+  QStringList ReportedCounts() const {
+    QStringList counts;
+    for (const QString& line : ReadAll(Path("rm000.LOG")).split("\r\n")) {
+      if (line.contains(" Reference(s) were converted with ")) counts.append(line.section(' ', 0, 0));
+    }
+    return counts;
+  }
+
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<ModalAnswerer> answers_;
+  QStringList titlesAtStart_;
+  int tasksStarted_ = 0;
+  int hookTask_ = 0;
+  int hookPump_ = 0;
+  std::function<void()> hookAction_;
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QDir::setCurrent(dir_->path());
+    answers_ = std::make_unique<ModalAnswerer>();
+    titlesAtStart_.clear();
+    tasksStarted_ = hookTask_ = hookPump_ = 0;
+    hookAction_ = nullptr;
+  }
+
+  void cleanup() {
+    window_.reset();
+    QCOMPARE(answers_->Unused(), 0);
+    for (const QString& seen : answers_->Seen()) QVERIFY2(!seen.startsWith("UNEXPECTED"), qPrintable(seen));
+    answers_.reset();
+    QDir::setCurrent(QDir::tempPath());
+    dir_.reset();
+  }
+
+  void firstStartWithoutSettingsWritesAllKeysBack() {
+    MainWindow& w = Open();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Tagwise Reference Converter"));
+    QCOMPARE(w.State().outputPath, std::string("rm000.txt"));
+    QCOMPARE(w.State().logPath, std::string("rm000.LOG"));
+    QVERIFY(w.State().logHeader.find("Tagwise (2.2/RefMan6) log for input file:") != std::string::npos);
+    const struct {
+      MenuCommand command;
+      bool checked;
+    } marks[] = {{CMD_SOUND, false},       {CMD_NOTIFY, true},        {CMD_ERROR_TAG, false},
+                 {CMD_ERROR_AUTHOR, true}, {CMD_STAY_ON_TOP, false}, {CMD_HALT, false}};
+    for (const auto& mark : marks) QCOMPARE(w.Action(mark.command)->isChecked(), mark.checked);
+    QVERIFY(!w.Action(CMD_DELETE_TASK)->isEnabled());
+    QStringList titles;
+    for (QAction* menu : w.menuBar()->actions()) {
+      if (!menu->isSeparator()) titles.append(menu->text());
+    }
+    QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Options", "&Help"}));
+
+    window_.reset();
+    const QString ini = ReadAll(QString::fromStdString(SettingsPath()));
+    for (const char* line : {"DefOutfile=rm000.txt", "Sound=0", "Notify=1", "RMVersion=0",
+                             "ErrorTag=0", "ErrorAuthor=1", "AutoDetect=1", "DefFilter=0",
+                             "StayOnTop=0"}) {
+      QVERIFY2(ini.contains(QLatin1String(line)), line);
+    }
+  }
+
+  void toggleOfAHandTypedValue() {
+    Settings stored;
+    stored.Sound = 7;
+    QVERIFY(WriteSettings(SettingsPath(), stored));
+    MainWindow& w = Open();
+    QVERIFY(w.Action(CMD_SOUND)->isChecked());
+    w.Action(CMD_SOUND)->trigger();
+    QVERIFY(!w.Action(CMD_SOUND)->isChecked());
+    window_.reset();
+    QCOMPARE(ReadSettings(SettingsPath()).Sound, 0);
+  }
+
+  void threeDroppedFiles() {
+    Settings stored;
+    stored.Sound = 1;
+    QVERIFY(WriteSettings(SettingsPath(), stored));
+    const QStringList inputs = {WriteInput(Path("PM1.TXT"), 2), WriteInput(Path("PM2.TXT"), 2),
+                                WriteInput(Path("PM3.TXT"), 2)};
+    MainWindow& w = Open();
+    QSignalSpy beeps(&w, &MainWindow::Beeped);
+    QString titleAtResult;
+    int listedAtResult = -1;
+    QStringList counters;
+    answers_->Then([&](QWidget* result) {
+      titleAtResult = w.windowTitle();
+      listedAtResult = w.TaskList()->count();
+      for (const char* id : {"1009", "1008", "1011", "1006", "1007"}) counters.append(LabelText(result, id));
+      ModalAnswerer::Click(result, "1");
+    });
+    QVERIFY(Drop(DropTarget(), inputs));
+    QTRY_COMPARE(answers_->Unused(), 0);
+    QTRY_COMPARE(w.Queue().PendingTasks(), 0);
+    QCOMPARE(titlesAtStart_, (QStringList{"Tagwise (3 to do)", "Tagwise (2 to do)", "Tagwise (1 to do)"}));
+    QCOMPARE(titleAtResult, QStringLiteral("Tagwise (1 to do)"));
+    QCOMPARE(listedAtResult, 1);
+    QCOMPARE(counters, (QStringList{"3", "6", "0", "0", "0"}));
+    QCOMPARE(beeps.count(), 1);
+    QVERIFY(answers_->Seen().value(0).startsWith("RESULTBOX | Convert Results"));
+    QCOMPARE(w.TaskList()->count(), 0);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Tagwise Reference Converter"));
+    QCOMPARE(w.State().stats.FilesProcessed, 0);
+    QCOMPARE(w.State().stats.ReferencesDetected, 0);
+    QVERIFY(!w.Action(CMD_DELETE_TASK)->isEnabled());
+    QCOMPARE(ReadAll(Path("rm000.txt")).count("ER  - "), 6);
+  }
+
+  void dropsOnlyLocalFiles() {
+    MainWindow& w = Open();
+    QMimeData mime;
+    mime.setUrls({QUrl(QStringLiteral("https://example.org/PM1.TXT"))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(DropTarget(), &enter);
+    QVERIFY(!enter.isAccepted());
+    QCOMPARE(w.Queue().PendingTasks(), 0);
+  }
+
+  void captionForManyTasks_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("999") << 999 << "Tagwise (999 to do)";
+    QTest::newRow("1000") << 1000 << "Tagwise (lot to do)";
+  }
+  void captionForManyTasks() {
+    QFETCH(int, count);
+    QFETCH(QString, title);
+    MainWindow& w = Open();
+    w.Action(CMD_HALT)->trigger();
+    QStringList paths;
+    for (int i = 0; i < count; ++i) paths.append(Path(QStringLiteral("PM%1.TXT").arg(i)));
+    QVERIFY(Drop(DropTarget(), paths));
+    QTRY_COMPARE(w.Queue().PendingTasks(), count);
+    QCOMPARE(w.windowTitle(), title);
+    QCOMPARE(w.TaskList()->count(), count);
+    QCOMPARE(tasksStarted_, 0);
+  }
+
+  void haltDuringATask() {
+    const QStringList inputs = {WriteInput(Path("PM1.TXT"), 20), WriteInput(Path("PM2.TXT"), 3)};
+    MainWindow& w = Open();
+    During(1, 5, [&w] { w.Action(CMD_HALT)->trigger(); });
+    QVERIFY(Drop(DropTarget(), inputs));
+    QTRY_COMPARE(w.Queue().PendingTasks(), 1);
+    QTest::qWait(50);
+    QCOMPARE(tasksStarted_, 1);
+    QCOMPARE(ReportedCounts(), QStringList{"20"});  // the halted task ran to its end
+    QCOMPARE(w.windowTitle(), QStringLiteral("Tagwise (1 to do)"));
+    QCOMPARE(w.TaskList()->count(), 1);
+    QCOMPARE(w.TaskList()->item(0)->text(), inputs[1]);
+
+    // While halted, "Current..." shows the next task to run.
+    QString shown;
+    answers_->Then([&](QWidget* info) {
+      shown = LabelText(info, "200");
+      ModalAnswerer::Click(info, "1");
+    });
+    w.Action(CMD_CURRENT)->trigger();
+    QCOMPARE(shown, inputs[1]);
+
+    answers_->Press("1");  // the result dialog
+    w.Action(CMD_HALT)->trigger();
+    QTRY_COMPARE(answers_->Unused(), 0);
+    QTRY_COMPARE(w.Queue().PendingTasks(), 0);
+    QCOMPARE(ReportedCounts(), (QStringList{"20", "3"}));
+  }
+
+  void deleteTask_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("reported");
+    QTest::addColumn<QString>("titleAfterDelete");
+    // A waiting entry goes at once, without a question.
+    QTest::newRow("waiting entry") << 2 << 0 << QStringList{"20", "3"} << "Tagwise (2 to do)";
+    // The running one ends after its current reference once confirmed.
+    QTest::newRow("running, yes") << 0 << int(QMessageBox::Yes) << QStringList{"2", "3", "3"}
+                                  << "Tagwise (3 to do)";
+    QTest::newRow("running, no") << 0 << int(QMessageBox::No) << QStringList{"20", "3", "3"}
+                                 << "Tagwise (3 to do)";
+  }
+  void deleteTask() {
+    QFETCH(int, row);
+    QFETCH(int, answer);
+    QFETCH(QStringList, reported);
+    QFETCH(QString, titleAfterDelete);
+    const QStringList inputs = {WriteInput(Path("PM1.TXT"), 20), WriteInput(Path("PM2.TXT"), 3),
+                                WriteInput(Path("PM3.TXT"), 3)};
+    MainWindow& w = Open();
+    QString title;
+    During(1, 7, [&] {
+      w.TaskList()->setCurrentRow(row);
+      w.Action(CMD_DELETE_TASK)->trigger();
+      title = w.windowTitle();
+    });
+    if (answer != 0) answers_->PressBox(QMessageBox::StandardButton(answer));
+    answers_->Press("1");
+    QVERIFY(Drop(DropTarget(), inputs));
+    QTRY_COMPARE(answers_->Unused(), 0);
+    QTRY_COMPARE(w.Queue().PendingTasks(), 0);
+    QCOMPARE(title, titleAfterDelete);
+    QCOMPARE(ReportedCounts(), reported);
+    if (answer != 0) {
+      QVERIFY(answers_->Seen().value(0).contains(
+          "This command will abort\nthe current conversion task.\nDo you really want to delete?"));
+    }
+    QCOMPARE(w.State().abortTask, false);
+  }
+
+  void exitDuringTheLastTask_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+    QTest::newRow("no") << int(QMessageBox::No) << false;
+  }
+  void exitDuringTheLastTask() {
+    QFETCH(int, answer);
+    QFETCH(bool, ends);
+    Settings stored;
+    stored.Sound = 1;
+    QVERIFY(WriteSettings(SettingsPath(), stored));
+    const QString input = WriteInput(Path("PM1.TXT"), 20);
+    MainWindow& w = Open();
+    QSignalSpy ended(&w, &MainWindow::ProgramEnded);
+    QSignalSpy beeps(&w, &MainWindow::Beeped);
+    During(1, 7, [&w] { w.Action(CMD_EXIT)->trigger(); });
+    answers_->PressBox(QMessageBox::StandardButton(answer));
+    if (!ends) answers_->Press("1");
+    QVERIFY(Drop(DropTarget(), {input}));
+    QTRY_COMPARE(tasksStarted_, 1);
+    QTRY_VERIFY(!w.Queue().TaskRunning());
+    QTest::qWait(50);
+    QCOMPARE(ended.count(), ends ? 1 : 0);
+    QCOMPARE(beeps.count(), 1);
+    QCOMPARE(w.isVisible(), !ends);
+    QCOMPARE(ReportedCounts(), QStringList{ends ? "2" : "20"});
+    QVERIFY(answers_->Seen().value(0).contains("Do you really want to exit?"));
+    QCOMPARE(answers_->Seen().size(), ends ? 1 : 2);  // no result dialog when ending
+  }
+
+  void exitWithEmptyQueueAsksNothing() {
+    MainWindow& w = Open();
+    QSignalSpy ended(&w, &MainWindow::ProgramEnded);
+    w.Action(CMD_EXIT)->trigger();
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(answers_->Seen().isEmpty());
+  }
+
+  void dropWhenOutputExists_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("filesKept");
+    QTest::addColumn<int>("queued");
+    QTest::newRow("overwrite") << "1" << false << 1;
+    QTest::newRow("append") << "1010" << true << 1;
+    QTest::newRow("cancel") << "2" << true << 0;
+  }
+  void dropWhenOutputExists() {
+    QFETCH(QString, button);
+    QFETCH(bool, filesKept);
+    QFETCH(int, queued);
+    WriteInput(Path("rm000.txt"), 1);
+    WriteInput(Path("rm000.LOG"), 1);
+    MainWindow& w = Open();
+    w.Action(CMD_HALT)->trigger();
+    answers_->Press(button);
+    QVERIFY(Drop(DropTarget(), {Path("PM1.TXT")}));
+    QTRY_COMPARE(answers_->Seen().size(), 1);
+    QTRY_COMPARE(w.Queue().PendingTasks(), queued);
+    QVERIFY(answers_->Seen()[0].startsWith("ClearOutFileBox | Create output files"));
+    QCOMPARE(QFile::exists(Path("rm000.txt")), filesKept);
+    QCOMPARE(QFile::exists(Path("rm000.LOG")), filesKept);
+    QCOMPARE(w.Action(CMD_DELETE_TASK)->isEnabled(), queued > 0);
+  }
+
+  void dropWithoutOutputRemovesAnOldLog() {
+    WriteInput(Path("rm000.LOG"), 1);
+    MainWindow& w = Open();
+    w.Action(CMD_HALT)->trigger();
+    QVERIFY(Drop(DropTarget(), {Path("PM1.TXT")}));
+    QTRY_COMPARE(w.Queue().PendingTasks(), 1);
+    QVERIFY(!QFile::exists(Path("rm000.LOG")));
+    QVERIFY(answers_->Seen().isEmpty());
+  }
+
+  // The running task holds its output and log: neither Overwrite at a drop
+  // nor Clear may take them away under it.
+  void filesOfTheRunningTaskAreNotDeleted() {
+    const QStringList inputs = {WriteInput(Path("PM1.TXT"), 20), WriteInput(Path("PM2.TXT"), 3)};
+    MainWindow& w = Open();
+    During(1, 7, [&] { Drop(DropTarget(), {inputs[1]}); });
+    const auto clearAfterwards = [&w](QWidget* box) {
+      ModalAnswerer::Click(box, QString());
+      QMetaObject::invokeMethod(
+          &w, [&w] { w.Action(CMD_CLEAR)->trigger(); }, Qt::QueuedConnection);
+    };
+    answers_->Press("1")
+        .PressBox(QMessageBox::Ok)
+        .Then(clearAfterwards)
+        .PressBox(QMessageBox::Ok)
+        .PressBox(QMessageBox::Ok)
+        .Press("1");
+    QVERIFY(Drop(DropTarget(), {inputs[0]}));
+    QTRY_COMPARE(answers_->Unused(), 0);
+    QTRY_COMPARE(w.Queue().PendingTasks(), 0);
+    const QStringList& seen = answers_->Seen();
+    QCOMPARE(seen.size(), 6);
+    QVERIFY(seen[0].startsWith("ClearOutFileBox"));
+    const QString stop = QString::number(QMessageBox::Critical);
+    QCOMPARE(seen[1], " | Tagwise | Cannot overwrite log file (probably opened by another app). | " + stop);
+    QCOMPARE(seen[2], " | Tagwise | Cannot overwrite output file (probably opened by another app). | " + stop);
+    QCOMPARE(seen[3], " | Tagwise | Cannot delete log file (probably opened by another app). | " + stop);
+    QCOMPARE(seen[4], " | Tagwise | Cannot delete output file (probably opened by another app). | " + stop);
+    QCOMPARE(ReportedCounts(), (QStringList{"20", "3"}));
+    QCOMPARE(ReadAll(Path("rm000.txt")).count("ER  - "), 23);
+
+    // With no task running, Clear deletes both.
+    w.Action(CMD_CLEAR)->trigger();
+    QVERIFY(!QFile::exists(Path("rm000.txt")));
+    QVERIFY(!QFile::exists(Path("rm000.LOG")));
+  }
+
+  void taskMessagesHaveNoCaptionOfTheirOwn() {
+    MainWindow& w = Open();
+    answers_->PressBox(QMessageBox::Ok).Press("1");
+    const QString missing = Path("PM404.TXT");
+    QVERIFY(Drop(DropTarget(), {missing}));
+    QTRY_COMPARE(answers_->Unused(), 0);
+    QTRY_COMPARE(w.Queue().PendingTasks(), 0);
+    QCOMPARE(answers_->Seen().value(0), " | " + QApplication::applicationDisplayName() +
+                                            " | Cannot read from " + missing + ". | " +
+                                            QString::number(QMessageBox::Warning));
+  }
+
+  void viewCommandsOpenTheEnginesFiles() {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+    MainWindow& w = Open();
+    w.Action(CMD_VIEW_LOG)->trigger();
+    w.Action(CMD_VIEW_OUTPUT)->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    // Relative paths are taken against the current directory.
+    QCOMPARE(catcher.opened, (QList<QUrl>{QUrl::fromLocalFile(QDir::current().absoluteFilePath("rm000.LOG")),
+                                          QUrl::fromLocalFile(QDir::current().absoluteFilePath("rm000.txt"))}));
+  }
+
+  void currentWithEmptyQueue() {
+    MainWindow& w = Open();
+    answers_->PressBox(QMessageBox::Ok);
+    w.Action(CMD_CURRENT)->trigger();
+    QCOMPARE(answers_->Seen().value(0),
+             " | Tagwise | No files in list. | " + QString::number(QMessageBox::Information));
+  }
+
+  void versionChangesTheNextLogHeader() {
+    Settings stored;
+    stored.RMVersion = 2;
+    QVERIFY(WriteSettings(SettingsPath(), stored));
+    MainWindow& w = Open();
+    answers_->Then([](QWidget* box) {
+      QVERIFY(box->findChild<QRadioButton*>("1013")->isChecked());
+      box->findChild<QRadioButton*>("1014")->click();
+      ModalAnswerer::Click(box, "1");
+    });
+    w.Action(CMD_RM_VERSION)->trigger();
+    QCOMPARE(w.State().settings.RMVersion, 1);
+    answers_->Press("1");
+    QVERIFY(Drop(DropTarget(), {WriteInput(Path("PM1.TXT"), 1)}));
+    QTRY_COMPARE(answers_->Unused(), 0);
+    QTRY_COMPARE(w.Queue().PendingTasks(), 0);
+    QVERIFY(ReadAll(Path("rm000.LOG")).contains("\r\nTagwise (2.2/RefMan7) log for input file:\r\n"));
+  }
+
+  void outputFileDialog_data() {
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("confirmed") << true;
+    QTest::newRow("cancelled") << false;
+  }
+  void outputFileDialog() {
+    QFETCH(bool, confirm);
+    MainWindow& w = Open();
+    const QString chosen = Path("refs.txt");
+    QStringList filters;
+    answers_->Then([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog);
+      QCOMPARE(dialog->windowTitle(), QStringLiteral("Default Output File"));
+      QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
+      filters = dialog->nameFilters();
+      if (!confirm) return dialog->reject();
+      dialog->selectFile(chosen);
+      QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    });
+    w.Action(CMD_OUTPUT_FILE)->trigger();
+    QCOMPARE(filters, (QStringList{"Text Files (*.txt)", "All Files (*.*)"}));
+    QCOMPARE(w.State().settings.DefOutfile, confirm ? chosen.toStdString() : std::string("rm000.txt"));
+    QCOMPARE(w.State().outputPath, std::string("rm000.txt"));  // until the next task starts
+  }
+};
+
+}  // namespace tagwise
+
+QTEST_MAIN(tagwise::MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Starts the real program in its own X server with an input file on its
+# command line, waits for the conversion, closes the result dialog and
+# leaves through File > Exit with the keyboard, as a user would.
+set -euo pipefail
+program=$1
+input=$2
+
+work=$(mktemp -d)
+display=""
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "real window: $*" >&2; exit 1; }
+
+command -v Xvfb >/dev/null || fail "Xvfb is missing (scripts/setup.sh installs it)"
+command -v xdotool >/dev/null || fail "xdotool is missing (scripts/setup.sh installs it)"
+
+# A free display: Xvfb writes the number it chose.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  display=$(cat "$work/display")
+  [ -n "$display" ] && break
+  sleep 0.1
+done
+[ -n "$display" ] || fail "Xvfb did not start"
+export DISPLAY=":$display"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+cp "$input" "$work/PM001.TXT"
+cd "$work"
+"$program" PM001.TXT >"$work/app.log" 2>&1 &
+app_pid=$!
+
+wait_for() {  # seconds, then a command that must succeed
+  local limit=$(($1 * 10)); shift
+  for _ in $(seq "$limit"); do
+    "$@" >/dev/null 2>&1 && return 0
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.log")"
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_for 30 grep -q "Output went to rm000.txt" rm000.LOG || fail "no log report"
+grep -q "^ER  - " rm000.txt || fail "no records in rm000.txt"
+wait_for 10 xdotool search --name "^Convert Results$" || fail "no result dialog"
+result=$(xdotool search --name "^Convert Results$" | head -1)
+xdotool windowfocus --sync "$result" || true
+xdotool key --clearmodifiers Return
+wait_for 10 sh -c '! xdotool search --name "^Convert Results$"' || fail "the result dialog stayed"
+main=$(xdotool search --name "^Tagwise Reference Converter$" | head -1)
+[ -n "$main" ] || fail "no main window"
+xdotool windowfocus --sync "$main" || true
+xdotool key --clearmodifiers alt+f
+sleep 0.3
+xdotool key --clearmodifiers e
+for _ in $(seq 100); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "File > Exit did not end the program"
+wait "$app_pid" || fail "exit status $?"
+app_pid=""
+grep -q "^DefOutfile=rm000.txt" config/tagwise/tagwise.ini || fail "settings not written back"
+echo "real window: converted, closed the result dialog and left through File > Exit"
