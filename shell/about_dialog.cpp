@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPalette>
 
 #include "shell/dialog_units.h"
 #include "shell/kestrum_icon.h"
@@ -21,13 +22,15 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
 
   AddText(*this, u, QStringLiteral("Tagwise Reference Converter"), {34, 5, 125, 8});
   AddText(*this, u, QStringLiteral("Version 2.2"), {34, 15, 101, 8});
-  AddText(*this, u, QStringLiteral("Free software by the Tagwise developers"), {34, 25, 125, 8});
-  AddText(*this, u, QStringLiteral("Report problems to the project's issue tracker."), {25, 40, 134, 8});
+  AddText(*this, u, QStringLiteral("By the Tagwise developers"), {34, 25, 125, 8});
+  AddText(*this, u, QStringLiteral("Send reports to the developers"), {25, 40, 125, 8});
   auto* rule = new QFrame(this);
   rule->setObjectName(QStringLiteral("301"));
-  rule->setFrameShape(QFrame::Box);
-  rule->setStyleSheet(QStringLiteral("background: black; border: none;"));
-  rule->setGeometry(u.Rect(0, 55, 159, 2).adjusted(0, 0, 0, 0));
+  rule->setAutoFillBackground(true);
+  QPalette black = rule->palette();
+  black.setColor(QPalette::Window, Qt::black);
+  rule->setPalette(black);
+  rule->setGeometry(u.Rect(0, 55, 159, 2));
   AddText(*this, u, QStringLiteral("Drag medline files on Tagwise and"), {0, 61, 159, 9},
           QString(), Qt::AlignHCenter | Qt::AlignTop);
   AddText(*this, u, QStringLiteral("drop them to convert to RIS format"), {0, 71, 159, 8},

@@ -115,8 +115,10 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-  taskList_->disconnect(this);
   (void)WriteSettings(options_.settingsPath, state_.settings);
+  // The list observes the queue: it goes first, while the queue still stands.
+  host_.reset();
+  delete takeCentralWidget();
 }
 
 void MainWindow::BuildMenu() {

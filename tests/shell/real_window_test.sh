@@ -69,7 +69,9 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 kill -0 "$app_pid" 2>/dev/null && fail "File > Exit did not end the program"
-wait "$app_pid" || fail "exit status $?"
+status=0
+wait "$app_pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status: $(tail -n 20 "$work/app.log")"
 app_pid=""
 grep -q "^DefOutfile=rm000.txt" config/tagwise/tagwise.ini || fail "settings not written back"
 echo "real window: converted, closed the result dialog and left through File > Exit"
