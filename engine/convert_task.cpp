@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "engine/reference.h"
 #include "engine/reference_check.h"
@@ -22,6 +23,8 @@ constexpr std::size_t PROBE_MIN_LENGTH = 16;
 // Today's MEDLINE format is told from the old one within this much of the
 // start of a file.
 constexpr std::size_t HEAD_LENGTH = 16384;
+// The output and the log are written in blocks of about this many bytes.
+constexpr std::size_t GATHER_BLOCK_SIZE = 256 * 1024;
 
 char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -161,9 +164,62 @@ TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& ho
     reader.Prime(std::string_view(head).substr(firstTagLine));
     reader.CountSkipped(firstTagLine);
 
+    // The output and the log gather the texts of several references and
+    // write them in blocks. The counts after every reference of a block are
+    // kept: when a block cannot be written, the references are written
+    // again one at a time, and the task ends after the first one whose
+    // write failed, with the counts it had then, just as without gathering.
+    // Only two distinct regular files gather: their writes can be cut back,
+    // and the order of the texts across the two files does not matter.
+    const bool gather = state.gatherWrites && output.IsRegular() && log.IsRegular() && !output.IsSameFile(log.fd());
+    output.Gather(gather);
+    log.Gather(gather);
+    struct CountsAfter {
+      ConversionStats stats;
+      std::int32_t suspects;
+      std::int32_t referenceCounter;
+    };
+    std::vector<CountsAfter> countsAfter;
+    auto flushGathered = [&] {
+      const bool logWritten = log.Flush();
+      const bool outputWritten = logWritten && output.Flush();
+      if (outputWritten) {
+        log.DiscardPending();
+        output.DiscardPending();
+        countsAfter.clear();
+        return;
+      }
+      // Neither file may keep any of the block before it is written again;
+      // a log that cannot be cut back keeps its entries, which are then not
+      // written twice.
+      const bool logKept = logWritten && !log.TakeBackFlush();
+      // Each reference as FinishReference writes it: its log entry, then its
+      // record; the remaining writes of a reference are still made.
+      for (std::size_t i = 0; i < countsAfter.size(); ++i) {
+        if (!logKept && !log.WritePendingReference(i)) {
+          progress.logWriteFailed = true;
+          progress.lastWriteError = log.LastError();
+        }
+        if (!output.WritePendingReference(i)) {
+          progress.outputWriteFailed = true;
+          progress.lastWriteError = output.LastError();
+        }
+        if (progress.logWriteFailed || progress.outputWriteFailed) {
+          state.stats = countsAfter[i].stats;
+          progress.suspects = countsAfter[i].suspects;
+          referenceCounter = countsAfter[i].referenceCounter;
+          break;
+        }
+      }
+      log.DiscardPending();
+      output.DiscardPending();
+      countsAfter.clear();
+    };
+
     Reference ref;
     std::string field;
     std::string scratch;
+    std::string statusText;
     long readResult = static_cast<long>(head.size());
     while (readResult != READ_END_OF_INPUT) {
       ++referenceCounter;
@@ -182,6 +238,18 @@ TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& ho
       progress.ordinal = referenceCounter - 1;
       FinishReference(ref, progress, state.settings.ErrorAuthor != 0, output, log, state.stats,
                       scratch);
+      if (gather) {
+        output.EndReference();
+        log.EndReference();
+        countsAfter.push_back({state.stats, progress.suspects, referenceCounter});
+        // A block is written when it is large enough and before the task can
+        // end: at the end of the input, when memory ran out or when it is
+        // to stop.
+        if (output.PendingBytes() + log.PendingBytes() >= GATHER_BLOCK_SIZE ||
+            readResult == READ_END_OF_INPUT || outOfMemory || state.abortTask) {
+          flushGathered();
+        }
+      }
 
       if (progress.outputWriteFailed || progress.logWriteFailed) {
         host.ShowTaskMessage(progress.lastWriteError == ENOSPC
@@ -203,6 +271,12 @@ TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& ho
                                 " - Suspect: " + std::to_string(progress.suspects);
       host.RepaintStatus(state.status);
     }
+
+    // Nothing is left gathered here: the last reference's block was
+    // written. The report goes straight to the log.
+    flushGathered();
+    output.Gather(false);
+    log.Gather(false);
 
     const std::int32_t referencesRead = referenceCounter - 1;
     if (state.settings.Notify != 0) {

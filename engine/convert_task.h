@@ -28,6 +28,10 @@ struct TaskState {
   bool abortTask = false;  // end the running task after its current reference
   SourceType currentSource = SRC_BIOMEDNET;
   std::size_t readBlockSize = READ_BLOCK_SIZE;
+  // Whether the output and the log are written in blocks of several
+  // references; off, every reference is written at once. Either way the
+  // files, the counts and the messages are the same.
+  bool gatherWrites = true;
 
   // The text that opens each task's log section, with the Reference Manager
   // version digit of rmVersion (0 gives RefMan6).

@@ -41,11 +41,20 @@ bool AppendFile::Open(const std::string& path) {
 }
 
 bool AppendFile::Write(std::string_view text) {
+  if (gathering_ && fd_ >= 0) {
+    pending_.append(text);
+    return true;
+  }
+  return WriteNow(text);
+}
+
+bool AppendFile::WriteNow(std::string_view text) {
   if (fd_ < 0) {
     lastError_ = EBADF;
     return false;
   }
   const off_t before = ::lseek(fd_, 0, SEEK_END);
+  writeStart_ = before;
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t wrote = ::write(fd_, text.data() + done, text.size() - done);
@@ -61,6 +70,42 @@ bool AppendFile::Write(std::string_view text) {
     done += static_cast<std::size_t>(wrote);
   }
   return true;
+}
+
+bool AppendFile::IsRegular() const {
+  struct stat info {};
+  return fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool AppendFile::IsSameFile(int fd) const {
+  struct stat mine {}, other {};
+  if (fd_ < 0 || ::fstat(fd_, &mine) != 0 || ::fstat(fd, &other) != 0) return false;
+  return mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;
+}
+
+bool AppendFile::Flush() {
+  writeStart_ = -1;
+  if (pending_.empty()) return true;
+  // WriteNow cuts a failed write back to the length it found, so the file
+  // holds none of the block after a failure.
+  return WriteNow(pending_);
+}
+
+bool AppendFile::TakeBackFlush() {
+  if (writeStart_ < 0) return true;  // nothing was written
+  return ::ftruncate(fd_, writeStart_) == 0;
+}
+
+bool AppendFile::WritePendingReference(std::size_t index) {
+  const std::size_t begin = index == 0 ? 0 : referenceEnds_[index - 1];
+  const std::size_t end = referenceEnds_[index];
+  if (begin == end) return true;
+  return WriteNow(std::string_view(pending_).substr(begin, end - begin));
+}
+
+void AppendFile::DiscardPending() {
+  pending_.clear();
+  referenceEnds_.clear();
 }
 
 void AppendFile::Close() {

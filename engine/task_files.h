@@ -4,8 +4,10 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tagwise {
 
@@ -48,15 +50,51 @@ class AppendFile {
 
   // Writes all of text. Returns false when the write failed; then lastError
   // holds its errno and whatever part of text was stored is taken back, so
-  // that the file never ends in a cut piece.
+  // that the file never ends in a cut piece. While the file gathers, text
+  // is only kept (see Gather) and the result is true.
   [[nodiscard]] bool Write(std::string_view text);
   int LastError() const { return lastError_; }
+
+  // Whether the file is a regular file, which can be cut back after a
+  // failed write; only such a file may gather.
+  bool IsRegular() const;
+  // Whether fd designates this very file.
+  bool IsSameFile(int fd) const;
+
+  // Gathering: Write keeps the texts of several references in memory and
+  // Flush writes them in one go. EndReference marks where the current
+  // reference's texts end (also when it wrote none), so that after a failed
+  // Flush each reference can be written again on its own.
+  void Gather(bool on) { gathering_ = on; }
+  void EndReference() { referenceEnds_.push_back(pending_.size()); }
+  std::size_t PendingBytes() const { return pending_.size(); }
+  std::size_t PendingReferences() const { return referenceEnds_.size(); }
+  // Writes what was gathered; the texts are kept until DiscardPending.
+  // Returns false when the write failed: the file is then cut back to its
+  // length before the flush, so that WritePendingReference can write the
+  // texts again one reference at a time.
+  [[nodiscard]] bool Flush();
+  // Cuts the file back to its length before the last Flush, which
+  // succeeded (the other file's flush failed). Returns false when it could
+  // not be cut.
+  [[nodiscard]] bool TakeBackFlush();
+  // Writes the texts of the index-th gathered reference as Write does
+  // without gathering.
+  [[nodiscard]] bool WritePendingReference(std::size_t index);
+  // Forgets what was gathered.
+  void DiscardPending();
 
   void Close();
 
  private:
+  [[nodiscard]] bool WriteNow(std::string_view text);
+
   int fd_ = -1;
   int lastError_ = 0;
+  off_t writeStart_ = -1;  // the file's length before the last write
+  bool gathering_ = false;
+  std::string pending_;
+  std::vector<std::size_t> referenceEnds_;
 };
 
 }  // namespace tagwise
