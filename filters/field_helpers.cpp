@@ -36,11 +36,21 @@ void AppendWholeLine(Reference& ref, std::initializer_list<std::string_view> par
 }
 
 std::string_view Splitter::Next(std::string_view separators) {
-  position_ = std::min(text_.find_first_not_of(separators, position_), text_.size());
-  if (position_ == text_.size()) return {};
+  // A loop over the few separators per character: the library's
+  // find_first_of calls memchr once per character of the text.
+  auto isSeparator = [separators](char c) {
+    for (char s : separators) {
+      if (c == s) return true;
+    }
+    return false;
+  };
+  const std::size_t size = text_.size();
+  while (position_ < size && isSeparator(text_[position_])) ++position_;
+  if (position_ == size) return {};
   const std::size_t start = position_;
-  const std::size_t end = std::min(text_.find_first_of(separators, start), text_.size());
-  position_ = end == text_.size() ? end : end + 1;
+  std::size_t end = start;
+  while (end < size && !isSeparator(text_[end])) ++end;
+  position_ = end == size ? end : end + 1;
   return text_.substr(start, end - start);
 }
 
