@@ -30,3 +30,27 @@ gui: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Benchmarks: a Release build of its own with the benchmark targets, then
+# the whole run (bench/run.sh), which prints one table and writes it to
+# bench/results.md. BENCH_DATA: where the generated files go (about 2.5 GB).
+BENCH_BUILD ?= build-bench
+BENCH_DATA ?= $(BENCH_BUILD)/bench-data
+.PHONY: bench
+bench: setup
+	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAGWISE_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BENCH_BUILD) --parallel
+	@bash bench/run.sh $(BENCH_BUILD) $(BENCH_DATA)
+
+# Reliability: `make sanitize` builds everything with clang, AddressSanitizer
+# and UndefinedBehaviorSanitizer and runs the whole test suite there;
+# `make fuzz` runs every fuzz target for FUZZ_SECONDS each, all at once
+# (for example `make fuzz FUZZ_SECONDS=3600`). Findings go to
+# $(SANITIZE_BUILD)/fuzz-findings.
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_SECONDS ?= 600
+.PHONY: sanitize fuzz
+sanitize: setup
+	@SANITIZE_BUILD=$(SANITIZE_BUILD) bash scripts/ci-reliability.sh sanitize
+fuzz: setup
+	@SANITIZE_BUILD=$(SANITIZE_BUILD) FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/ci-reliability.sh fuzz

@@ -96,9 +96,11 @@ read -r queueSecs queueKib < <(
 tasksPerSecond=$(awk -v s="$queueSecs" 'BEGIN { printf "%.0f", (s > 0 ? 10000 / s : 0) }')
 rm -rf "$many" "$out" "${out%.*}.LOG"
 
-guiLine="| window, PM_100M | not measured: the build has no desktop window | | |"
+guiLine="| window, PM_100M | not measured: no window with --quit-when-done in this build | | |"
 guiRatio=""
-if [ -x "$window" ]; then
+# The window is timed only when it has the mode that converts the files of
+# its command line and quits when the queue is done.
+if [ -x "$window" ] && grep -q -- --quit-when-done "$window"; then
   echo "Timing the window on PM_100M ..." >&2
   file=$scratch/PM_100M.TXT
   # The window keeps its settings under XDG_CONFIG_HOME; the output goes to
@@ -107,7 +109,7 @@ if [ -x "$window" ]; then
   mkdir -p "$configHome/tagwise"
   printf '[Tagwise]\nDefOutfile=%s\n' "$out" >"$configHome/tagwise/tagwise.ini"
   read -r guiSecs guiKib < <(
-    BEFORE="rm -f '$out' '${out%.*}.LOG'" measure env QT_QPA_PLATFORM=offscreen \
+    BEFORE="rm -f '$out' '${out%.*}.LOG'" measure timeout 600 env QT_QPA_PLATFORM=offscreen \
       XDG_CONFIG_HOME="$configHome" "$window" --quit-when-done "$file")
   rm -f "$out" "${out%.*}.LOG"
   guiRatio=$(ratio "$guiSecs" "${convertTime[PM_100M]}")
