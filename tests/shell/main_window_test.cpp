@@ -275,6 +275,33 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.State().abortTask, false);
   }
 
+  // Delete Task on the first entry of a halted queue: the request waits and
+  // ends the next task after its first reference.
+  void deleteFirstEntryWhileHalted() {
+    MainWindow& w = Open();
+    w.Action(CMD_HALT)->trigger();
+    QVERIFY(Drop(DropTarget(), {WriteInput(Path("PM1.TXT"), 20)}));
+    QTRY_COMPARE(w.Queue().PendingTasks(), 1);
+    answers_->PressBox(QMessageBox::Yes).Press("1");
+    w.Action(CMD_DELETE_TASK)->trigger();
+    QVERIFY(w.State().abortTask);
+    w.Action(CMD_HALT)->trigger();
+    QTRY_COMPARE(answers_->Unused(), 0);
+    QTRY_COMPARE(w.Queue().PendingTasks(), 0);
+    QCOMPARE(ReportedCounts(), QStringList{"1"});
+    QVERIFY(!w.State().abortTask);
+  }
+
+  void alwaysOnTop() {
+    MainWindow& w = Open();
+    w.Action(CMD_STAY_ON_TOP)->trigger();
+    QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(w.isVisible());  // changing the flags must not leave the window hidden
+    QVERIFY(w.Action(CMD_STAY_ON_TOP)->isChecked());
+    window_.reset();
+    QCOMPARE(ReadSettings(SettingsPath()).StayOnTop, 1);
+  }
+
   void exitDuringTheLastTask_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("ends");

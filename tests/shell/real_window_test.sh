@@ -55,12 +55,12 @@ wait_for 30 grep -q "Output went to rm000.txt" rm000.LOG || fail "no log report"
 grep -q "^ER  - " rm000.txt || fail "no records in rm000.txt"
 wait_for 10 xdotool search --name "^Convert Results$" || fail "no result dialog"
 result=$(xdotool search --name "^Convert Results$" | head -1)
-xdotool windowfocus --sync "$result" || true
+timeout 5 xdotool windowfocus --sync "$result" || true
 xdotool key --clearmodifiers Return
 wait_for 10 sh -c '! xdotool search --name "^Convert Results$"' || fail "the result dialog stayed"
 main=$(xdotool search --name "^Tagwise Reference Converter$" | head -1)
 [ -n "$main" ] || fail "no main window"
-xdotool windowfocus --sync "$main" || true
+timeout 5 xdotool windowfocus --sync "$main" || true
 xdotool key --clearmodifiers alt+f
 sleep 0.3
 xdotool key --clearmodifiers e
