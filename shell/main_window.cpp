@@ -331,7 +331,10 @@ void MainWindow::ScheduleQueueRun() {
 void MainWindow::RunQueue() {
   if (queue_.TaskRunning() || ending_) return;
   queue_.Run(*this);
-  if (queue_.QuitRequested() && !queue_.TaskRunning()) EndProgram();
+  if (queue_.TaskRunning()) return;
+  if (queue_.QuitRequested() || (options_.quitWhenDone && queue_.PendingTasks() == 0)) {
+    EndProgram();
+  }
 }
 
 void MainWindow::RunTask(const std::string& path) { options_.runTask(path, state_, *host_); }
@@ -344,7 +347,10 @@ void MainWindow::BeepIfWanted() {
   emit Beeped();
 }
 
-void MainWindow::ShowResult() { ResultDialog(this, state_.stats, state_.logPath).exec(); }
+void MainWindow::ShowResult() {
+  if (options_.quitWhenDone) return;
+  ResultDialog(this, state_.stats, state_.logPath).exec();
+}
 
 void MainWindow::ResetStats() { state_.stats = ConversionStats{}; }
 

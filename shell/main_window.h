@@ -29,6 +29,9 @@ struct MainWindowOptions {
   std::string settingsPath;  // read at start, written when the window goes
   TaskRunner runTask;        // empty: ConvertTask
   int pumpIntervalMs = 20;   // events are handled at most this often in a task
+  // When the queue is done the program ends instead of showing the result
+  // dialog (for timing runs and scripts).
+  bool quitWhenDone = false;
 };
 
 // The command ids of the menu; each action's object name is its id.

@@ -40,9 +40,10 @@ class MainWindowTest : public QObject {
 
   // The window over the settings file; during task number hookTask (from 1)
   // action is posted at the hookPump-th pump.
-  MainWindow& Open() {
+  MainWindow& Open(bool quitWhenDone = false) {
     MainWindowOptions options;
     options.settingsPath = SettingsPath();
+    options.quitWhenDone = quitWhenDone;
     options.pumpIntervalMs = 0;
     options.runTask = [this](const std::string& path, TaskState& state, Host& host) {
       ++tasksStarted_;
@@ -331,6 +332,15 @@ class MainWindowTest : public QObject {
     QCOMPARE(ReportedCounts(), QStringList{ends ? "2" : "20"});
     QVERIFY(answers_->Seen().value(0).contains("Do you really want to exit?"));
     QCOMPARE(answers_->Seen().size(), ends ? 1 : 2);  // no result dialog when ending
+  }
+
+  void quitWhenDoneEndsWithoutTheResultDialog() {
+    MainWindow& w = Open(true);
+    QSignalSpy ended(&w, &MainWindow::ProgramEnded);
+    w.QueueFiles({WriteInput(Path("PM1.TXT"), 2), WriteInput(Path("PM2.TXT"), 3)});
+    QTRY_COMPARE(ended.count(), 1);
+    QCOMPARE(ReportedCounts(), (QStringList{"2", "3"}));
+    QVERIFY(answers_->Seen().isEmpty());
   }
 
   void exitWithEmptyQueueAsksNothing() {
