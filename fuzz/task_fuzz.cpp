@@ -1,13 +1,19 @@
 // A whole task on a whole file. The first byte picks the source, the second
-// the toggles and the read block size; the rest is the input file. The task
-// runs twice, with the default block size and a small one, after output and
-// log files that already hold text. Checks: the appended output is whole RIS
-// records; every reference read is either a record appended or a reference
-// logged as not converted; what the files held before is unchanged; the
-// block size changes nothing.
+// the toggles and the read block size, the third a file size limit; the
+// rest is the input file. The task runs with the default block size and a
+// small one, after output and log files that already hold text. Checks: the
+// appended output is whole RIS records; every reference read is either a
+// record appended or a reference logged as not converted; what the files
+// held before is unchanged; the block size changes nothing. Then it runs
+// twice more with the file size limit, so that a write fails part way
+// (EFBIG): once writing its references in blocks and once one by one. Both
+// must give the same files, counts and message, and the output must stop at
+// a record boundary of the unlimited run.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -66,7 +72,10 @@ struct Run {
   std::string messages;
 };
 
-Run RunTask(const std::string& inputPath, const tagwise::Settings& settings, std::size_t blockSize) {
+// Runs the task; a fileLimit above 0 makes every write past that many bytes
+// of a file fail.
+Run RunTask(const std::string& inputPath, const tagwise::Settings& settings, std::size_t blockSize,
+            rlim_t fileLimit = 0, bool gatherWrites = true) {
   const std::string outputPath = (WorkDir() / "out.txt").string();
   WriteWhole(outputPath, OUTPUT_BEFORE);
   WriteWhole(tagwise::LogPathFor(outputPath), LOG_BEFORE);
@@ -74,9 +83,18 @@ Run RunTask(const std::string& inputPath, const tagwise::Settings& settings, std
   state.settings = settings;
   state.settings.DefOutfile = outputPath;
   state.readBlockSize = blockSize;
+  state.gatherWrites = gatherWrites;
   QuietHost host;
   Run run;
+  rlimit before{};
+  ::getrlimit(RLIMIT_FSIZE, &before);
+  if (fileLimit > 0) {
+    rlimit limited = before;
+    limited.rlim_cur = fileLimit;
+    if (::setrlimit(RLIMIT_FSIZE, &limited) != 0) std::abort();
+  }
   run.outcome = tagwise::ConvertTask(inputPath, state, host);
+  if (fileLimit > 0 && ::setrlimit(RLIMIT_FSIZE, &before) != 0) std::abort();
   run.stats = state.stats;
   run.messages = host.messages;
   const std::string output = ReadWhole(outputPath);
@@ -102,7 +120,12 @@ long NotConvertedEntries(std::string_view log) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
+  if (size < 3) return 0;
+  static const bool signalIgnored = [] {
+    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG
+    return true;
+  }();
+  (void)signalIgnored;
   // One source past the known ones: no filter at all.
   const int source = data[0] % static_cast<int>(tagwise::SOURCES.size() + 1);
   tagwise::Settings settings;
@@ -115,7 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t smallBlock = SMALL_BLOCKS[(data[1] >> 5) % std::size(SMALL_BLOCKS)];
 
   const std::string inputPath = (WorkDir() / "input.txt").string();
-  WriteWhole(inputPath, std::string_view(reinterpret_cast<const char*>(data) + 2, size - 2));
+  const rlim_t fileLimit = 40 + rlim_t{data[2]} * 24;
+  const std::size_t inputSize = size - 3;
+  WriteWhole(inputPath, std::string_view(reinterpret_cast<const char*>(data) + 3, inputSize));
 
   const Run run = RunTask(inputPath, settings, tagwise::READ_BLOCK_SIZE);
   Check(run.messages.empty(), "no task message when every file can be read and written");
@@ -128,11 +153,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(NotConvertedEntries(run.log) == run.stats.ReferencesNotConverted,
         "each reference not converted has its lines in the log");
   if (run.outcome == tagwise::TASK_SETUP_FAILED) {
-    Check(size - 2 < 16 && run.output.empty(), "only a short input fails in setup");
+    Check(inputSize < 16 && run.output.empty(), "only a short input fails in setup");
   }
 
   const Run small = RunTask(inputPath, settings, smallBlock);
   Check(small.output == run.output, "the block size does not change the output");
   Check(small.log == run.log, "the block size does not change the log");
+
+  const Run blocks = RunTask(inputPath, settings, tagwise::READ_BLOCK_SIZE, fileLimit, true);
+  const Run oneByOne = RunTask(inputPath, settings, tagwise::READ_BLOCK_SIZE, fileLimit, false);
+  Check(blocks.output == oneByOne.output && blocks.log == oneByOne.log,
+        "a failed write leaves the same files whether references are written in blocks or not");
+  Check(blocks.outcome == oneByOne.outcome && blocks.messages == oneByOne.messages,
+        "a failed write ends the task the same way whether written in blocks or not");
+  Check(blocks.stats.ReferencesDetected == oneByOne.stats.ReferencesDetected &&
+            blocks.stats.ReferencesNotConverted == oneByOne.stats.ReferencesNotConverted &&
+            blocks.stats.Errors == oneByOne.stats.Errors &&
+            blocks.stats.Warnings == oneByOne.stats.Warnings,
+        "a failed write leaves the same counts whether written in blocks or not");
+  tagwise::fuzz::CheckRecords(blocks.output);
+  Check(run.output.starts_with(blocks.output), "what was written before a failed write is intact");
+  Check(blocks.output.size() == run.output.size() ||
+            std::string_view(run.output).substr(blocks.output.size()).starts_with("\r\nTY  - JOUR"),
+        "the output stops at a record boundary");
+  if (blocks.outcome == tagwise::TASK_WRITE_FAILED) {
+    Check(blocks.messages == "Invalid file handle\nCannot write output or log file.|",
+          "a failed write is reported once");
+  } else if (blocks.outcome == tagwise::TASK_SETUP_FAILED && run.outcome != blocks.outcome) {
+    Check(blocks.messages.starts_with("Cannot write to ") && blocks.output.empty(),
+          "a log header that cannot be written fails the setup");
+  } else {
+    Check(blocks.outcome == run.outcome, "without a failed write the task ends as before");
+  }
   return 0;
 }

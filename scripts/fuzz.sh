@@ -32,8 +32,8 @@ for f in "${inputs[@]}"; do
   for i in "${!sources[@]}"; do [ "${sources[$i]}" = "$prefix" ] && index=$i; done
   seed fuzz_reader "$name.a" '\\000' "$f"
   seed fuzz_reader "$name.b" '\\253' "$f"
-  seed fuzz_task "$name" "\\$(printf '%03o' "$index")\\006" "$f"
-  seed fuzz_task "$name.small" "\\$(printf '%03o' "$index")\\047" "$f"
+  seed fuzz_task "$name" "\\$(printf '%03o' "$index")\\006\\377" "$f"
+  seed fuzz_task "$name.small" "\\$(printf '%03o' "$index")\\047\\012" "$f"
   case $prefix in
     BM) family=refman ;;
     CC | KF) family=knowfinder ;;
