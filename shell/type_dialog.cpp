@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 
+#include "engine/sources.h"
 #include "shell/dialog_units.h"
 
 namespace tagwise {
@@ -45,10 +46,10 @@ TypeDialog::TypeDialog(QWidget* parent, Settings& settings)
   sources_ = new QComboBox(this);
   sources_->setObjectName(QStringLiteral("1003"));
   sources_->setGeometry(u.Rect(20, 113, 96, 14));
-  // The index of an entry is its SourceType.
-  sources_->addItems({QStringLiteral("BioMedNet"), QStringLiteral("Current Contents"),
-                      QStringLiteral("Grateful Med"), QStringLiteral("HealthGate"),
-                      QStringLiteral("Knowledge Finder"), QStringLiteral("PubMed")});
+  // The index of an entry is its SourceType; today's MEDLINE format comes last.
+  for (const SourceInfo& info : SOURCES) {
+    sources_->addItem(QString::fromUtf8(info.name.data(), static_cast<qsizetype>(info.name.size())));
+  }
   sources_->setCurrentIndex(settings.DefFilter >= 0 && settings.DefFilter < sources_->count()
                                 ? settings.DefFilter
                                 : -1);

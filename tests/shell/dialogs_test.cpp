@@ -57,15 +57,17 @@ class DialogsTest : public QObject {
     auto* sources = dialog.findChild<QComboBox*>("1003");
     QVERIFY(automatic && manual && sources);
     QCOMPARE(automatic->isChecked(), autoDetect != 0);
-    QCOMPARE(sources->currentIndex(), defFilter >= 0 && defFilter <= 5 ? defFilter : -1);
+    QCOMPARE(sources->currentIndex(), defFilter >= 0 && defFilter <= 6 ? defFilter : -1);
     QCOMPARE(sources->itemText(SRC_HEALTHGATE), QStringLiteral("HealthGate"));
-    QCOMPARE(sources->count(), 6);
+    QCOMPARE(sources->itemText(SRC_MEDLINE), QStringLiteral("MEDLINE (PubMed today)"));
+    QCOMPARE(sources->count(), 7);
 
     ModalAnswerer answers;
     answers.Then([&](QWidget* modal) {
       if (defFilter <= 5) {
         sources->setFocus();
-        QTest::keyClick(sources, Qt::Key_End);  // the user picks "PubMed"
+        QTest::keyClick(sources, Qt::Key_End);  // the user picks "PubMed", last but one
+        QTest::keyClick(sources, Qt::Key_Up);
         QVERIFY(manual->isChecked());
       }
       ModalAnswerer::Click(modal, button);
