@@ -61,6 +61,14 @@ const std::filesystem::path& WorkDir() {
     if (made == nullptr) std::abort();
     return std::filesystem::path(made);
   }();
+  static const bool removedAtExit = [] {
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(WorkDir(), ignored);
+    });
+    return true;
+  }();
+  (void)removedAtExit;
   return dir;
 }
 
@@ -129,7 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // One source past the known ones: no filter at all.
   const int source = data[0] % static_cast<int>(tagwise::SOURCES.size() + 1);
   tagwise::Settings settings;
-  settings.AutoDetect = 0;
+  // Either the source is set, or it is told from the file name (and, for
+  // PubMed names, from the content).
+  settings.AutoDetect = (data[1] >> 7) & 1;
   settings.DefFilter = source;
   settings.ErrorTag = data[1] & 1;
   settings.ErrorAuthor = (data[1] >> 1) & 1;
@@ -137,7 +147,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.RMVersion = (data[1] >> 3) % 3;
   const std::size_t smallBlock = SMALL_BLOCKS[(data[1] >> 5) % std::size(SMALL_BLOCKS)];
 
-  const std::string inputPath = (WorkDir() / "input.txt").string();
+  const std::string prefix(source < static_cast<int>(tagwise::SOURCES.size())
+                               ? tagwise::SOURCES[static_cast<std::size_t>(source)].prefix
+                               : "XY");
+  const std::string inputPath = (WorkDir() / (prefix + "001.TXT")).string();
   const rlim_t fileLimit = 40 + rlim_t{data[2]} * 24;
   const std::size_t inputSize = size - 3;
   WriteWhole(inputPath, std::string_view(reinterpret_cast<const char*>(data) + 3, inputSize));
