@@ -4,6 +4,7 @@
 
 #include "filters/filter_healthgate.h"
 #include "filters/filter_knowfinder.h"
+#include "filters/filter_medline.h"
 #include "filters/filter_pubmed.h"
 #include "filters/filter_refman.h"
 
@@ -25,7 +26,7 @@ FilterResult RunFilter(std::string& field, Reference& ref, SourceType source,
     case SRC_HEALTHGATE:
       return FilterHealthGate(field, ref, settings);
     case SRC_MEDLINE:
-      break;
+      return FilterMedline(field, ref, settings);
   }
   return FILTER_ERROR;
 }
@@ -68,7 +69,7 @@ const char* FilterReportName(SourceType source) {
     case SRC_HEALTHGATE:
       return "HEALTHGATE filter\r\n";
     case SRC_MEDLINE:
-      break;
+      return "MEDLINE filter\r\n";
   }
   return "<No filter>\r\n";
 }

@@ -193,6 +193,46 @@ FilterResult AddAuthors(std::string_view field, Reference& ref, char separator) 
   return FILTER_ERROR;
 }
 
+void AddPageRange(std::string_view pages, Reference& ref) {
+  if (pages.empty()) return;
+  ref.foundMask |= FOUND_START_PAGE;
+  const std::size_t hyphen = pages.find('-');
+  const bool oneRange = hyphen != std::string_view::npos && hyphen > 0 &&
+                        hyphen + 1 < pages.size() &&
+                        pages.find_first_of(" ,;-", hyphen + 1) == std::string_view::npos &&
+                        pages.substr(0, hyphen).find_first_of(" ,;") == std::string_view::npos;
+  if (!oneRange) {
+    AppendWholeLine(ref, {"SP  - ", pages, "\r\n"});
+    return;
+  }
+  const std::string_view first = pages.substr(0, hyphen);
+  const std::string_view last = pages.substr(hyphen + 1);
+  // A last page of fewer digits than the first page's number keeps only
+  // the digits that change: its missing digits are the first page's.
+  std::size_t digits = 0;
+  while (digits < first.size() && IsDigit(first[first.size() - 1 - digits])) ++digits;
+  const bool shortened = std::all_of(last.begin(), last.end(), IsDigit) && last.size() < digits;
+  AppendWholeLine(ref, {"SP  - ", first, "\r\n"});
+  if (shortened) {
+    AppendWholeLine(ref, {"EP  - ", first.substr(0, first.size() - last.size()), last, "\r\n"});
+  } else {
+    AppendWholeLine(ref, {"EP  - ", last, "\r\n"});
+  }
+}
+
+std::string_view MarkedIdentifier(std::string_view value, std::string_view mark) {
+  if (!value.ends_with(mark)) return {};
+  value.remove_suffix(mark.size());
+  const std::size_t kept = value.find_last_not_of(WHITESPACE);
+  return value.substr(0, kept == std::string_view::npos ? 0 : kept + 1);
+}
+
+void AddFullAuthor(std::string_view name, Reference& ref) {
+  if (name.empty()) return;
+  AppendWholeLine(ref, {"AU  - ", name, "\r\n"});
+  ref.foundMask |= FOUND_AUTHOR;
+}
+
 FilterResult AddPubTypeKeywords(std::string_view field, Reference& ref, ReviewSpelling review) {
   auto holds = [field](std::string_view word) { return field.find(word) != std::string_view::npos; };
   if (holds("REVIEW") || (review == ReviewSpelling::CapitalOrMixed && holds("Review"))) {

@@ -77,6 +77,25 @@ enum class VolumeOption { KeepBlank, DropLeadingBlank };
 // name is empty, the other names being written all the same.
 [[nodiscard]] FilterResult AddAuthors(std::string_view field, Reference& ref, char separator);
 
+// A page field: a range "first-last" gives SP and EP lines, the last page
+// written out in full where it is a shortened number ("201-9" gives 201
+// and 209, "169-76" 169 and 176); ranges such as "e736-e742" or
+// "1759-1764.e6" are split as they are. Pages that are not one range
+// ("E174; discussion E174") go whole into SP. Sets FOUND_START_PAGE; empty
+// pages write nothing.
+void AddPageRange(std::string_view pages, Reference& ref);
+
+// The identifier of an identifier field ("10.1016/j.x.2019.03.004 [doi]")
+// whose value ends in the given mark (" [doi]"), without the mark; empty
+// when the field has another mark or none.
+std::string_view MarkedIdentifier(std::string_view value, std::string_view mark);
+
+// A full author name as "Surname, Given names" ("FAU - Smith, John A"):
+// one "AU  - " line with the name as it stands, which today's RIS readers
+// split at ", ". Sets FOUND_AUTHOR; an empty name writes nothing and sets
+// nothing.
+void AddFullAuthor(std::string_view name, Reference& ref);
+
 // Which spellings of "REVIEW" give the review keyword.
 enum class ReviewSpelling { CapitalOrMixed, CapitalOnly };
 

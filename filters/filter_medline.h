@@ -1,0 +1,23 @@
+// The filter of PubMed's MEDLINE format of today, whose tag columns hold
+// up to four letters ("FAU - ", "LID - ", "PMID- ").
+#pragma once
+
+#include <string>
+
+#include "engine/reference.h"
+#include "engine/types.h"
+
+namespace tagwise {
+
+// Converts one field into RIS lines of ref: full author names, the title,
+// year, journal, volume, issue, pages, ISSN, DOI, PMID, abstract,
+// affiliations, language and keywords. The other tags of the format are
+// dropped without a mark; with ErrorTag set, a tag that the format does
+// not have marks the reference with ERR_UNKNOWN_TAG. A DOI lets a
+// reference published ahead of print, without volume or pages, count as
+// having both. The source field fills in what the reference's own fields
+// left out. Keeps no state: what was written before is read from ref.
+[[nodiscard]] FilterResult FilterMedline(std::string& field, Reference& ref,
+                                         const Settings& settings);
+
+}  // namespace tagwise
