@@ -22,7 +22,8 @@ TEST(ApplyFilterTest, ReportNames) {
       {SRC_HEALTHGATE, "HEALTHGATE filter\r\n"},
       {SRC_KNOWLEDGE_FINDER, "KNOWFINDER filter\r\n"},
       {SRC_PUBMED, "PUBMED/GRATEMED filter\r\n"},
-      {6, "<No filter>\r\n"},
+      {SRC_MEDLINE, "MEDLINE filter\r\n"},
+      {7, "<No filter>\r\n"},
       {-1, "<No filter>\r\n"},
   };
   for (const auto& c : cases) {
@@ -52,7 +53,7 @@ TEST(ApplyFilterTest, EachSourceHasItsFilter) {
 }
 
 TEST(ApplyFilterTest, SourceWithoutFilterWritesNothing) {
-  for (int source : {6, -1, 100}) {
+  for (int source : {7, -1, 100}) {
     auto out = ConvertFields(static_cast<SourceType>(source),
                              {"TI  - A title", "AU  - Smith JA", "", "XX  - x"});
     const std::vector<FilterResult> results(4, FILTER_ERROR);
