@@ -4,7 +4,11 @@ set -euo pipefail
 build=${1:-build}
 mkdir -p out
 output=out/examples.txt
-"$build/cli/tagwise-convert" --config out/settings.ini --overwrite -o "$output" examples/*.TXT
+# The examples named by their source's prefix first, then those under the
+# names of today's PubMed downloads.
+shopt -s nullglob
+inputs=(examples/*.TXT examples/*.txt examples/*.nbib)
+"$build/cli/tagwise-convert" --config out/settings.ini --overwrite -o "$output" "${inputs[@]}"
 echo
 echo "RIS records: $output"
 echo "Log:         ${output%.*}.LOG"
