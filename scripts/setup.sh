@@ -10,7 +10,11 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool
   time
+  bibutils libcatmandu-ris-perl python3
 )
+# The RIS readers' check also needs node and npm; a node of another origin
+# that brings its own npm is kept.
+if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi
 
 missing=()
 for p in "${packages[@]}"; do
