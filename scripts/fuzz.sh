@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a build tree for a bounded time, all at once,
-# and fails when any of them finds a crash or a broken invariant.
+# Runs every fuzz target of a build tree for a bounded time, as many at
+# once as there are cores, and fails when any of them finds a crash or a
+# broken invariant.
 #   scripts/fuzz.sh BUILD_DIR SECONDS
 # Seeds are made from examples/ and the end-to-end fixtures at every run;
 # what the fuzzers learn stays in BUILD_DIR/fuzz-corpus for the next run,
@@ -48,19 +49,23 @@ targets=()
 for t in "$bin"/fuzz_*; do [ -x "$t" ] && targets+=("$(basename "$t")"); done
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $bin (configure with clang and -DTAGWISE_FUZZ=ON)"; exit 1; }
 
-pids=()
+# As many targets at once as there are cores, each for its full time.
+parallel=$(nproc)
 for t in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do sleep 1; done
   mkdir -p "$work/$t" "$work/seeds/$t" "$findings/$t"
-  "$bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
-    -dict=fuzz/tags.dict -print_final_stats=1 -artifact_prefix="$findings/$t/" \
-    "$work/$t" "$work/seeds/$t" >"$findings/$t.log" 2>&1 &
-  pids+=($!)
+  rm -f "$findings/$t.status"
+  ( status=0
+    "$bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+      -dict=fuzz/tags.dict -print_final_stats=1 -artifact_prefix="$findings/$t/" \
+      "$work/$t" "$work/seeds/$t" >"$findings/$t.log" 2>&1 || status=$?
+    echo "$status" >"$findings/$t.status" ) &
 done
+wait
 
 failed=0
-for i in "${!targets[@]}"; do
-  t=${targets[$i]}
-  if wait "${pids[$i]}"; then status=ok; else status=FAILED; failed=1; fi
+for t in "${targets[@]}"; do
+  if [ "$(cat "$findings/$t.status" 2>/dev/null)" = 0 ]; then status=ok; else status=FAILED; failed=1; fi
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$findings/$t.log" | grep -o '[0-9]*$' || echo "?")
   printf '%-26s %-7s %12s executions\n' "$t" "$status" "$runs"
   if [ "$status" = FAILED ]; then
