@@ -16,7 +16,7 @@ findings=$build/fuzz-findings
 mkdir -p "$work" "$findings"
 
 sources=(BM CC GM HG KF PM ML)
-inputs=(examples/*.TXT tests/data/e2e/*/*.TXT tests/data/e2e/*/*.txt)
+inputs=(examples/*.TXT examples/*.txt tests/data/e2e/*/*.TXT tests/data/e2e/*/*.txt)
 
 # The control bytes in front of each seed: see each target's comment.
 seed() {  # seed TARGET NAME PREFIX_PRINTF FILE [TRANSFORM]
@@ -30,6 +30,8 @@ for f in "${inputs[@]}"; do
   name=$(echo "$f" | tr '/' '_')
   prefix=$(basename "$f" | cut -c1-2 | tr '[:lower:]' '[:upper:]')
   index=6
+  # Today's MEDLINE format is told by its content (four-letter tags).
+  if grep -q -E '^(STAT|OWN |FAU )- ' "$f"; then prefix=ML; fi
   for i in "${!sources[@]}"; do [ "${sources[$i]}" = "$prefix" ] && index=$i; done
   seed fuzz_reader "$name.a" '\\000' "$f"
   seed fuzz_reader "$name.b" '\\253' "$f"
@@ -40,6 +42,7 @@ for f in "${inputs[@]}"; do
     CC | KF) family=knowfinder ;;
     GM | PM) family=pubmed ;;
     HG) family=healthgate ;;
+    ML) family=medline ;;
     *) family= ;;
   esac
   if [ -n "$family" ]; then seed "fuzz_filter_$family" "$name" '\\002' "$f" strip-cr; fi
