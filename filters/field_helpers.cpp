@@ -279,9 +279,20 @@ FilterResult AddMeshKeywords(std::string& field, Reference& ref, const MeshStyle
   return FILTER_OK;
 }
 
+static_assert(std::all_of(PassedOverTags.begin(), PassedOverTags.end(),
+                          [](std::string_view tag) { return tag.size() == TAG_COLUMN_LENGTH; }));
+
 bool IsPassedOverTag(std::string_view field) {
-  const std::string_view tagColumn = field.substr(0, TAG_COLUMN_LENGTH);
-  return std::find(PassedOverTags.begin(), PassedOverTags.end(), tagColumn) != PassedOverTags.end();
+  if (field.size() < TAG_COLUMN_LENGTH) return false;
+  // Compared in place, first characters first: most fields differ from
+  // most tags in their first character.
+  for (std::string_view tag : PassedOverTags) {
+    if (field[0] == tag[0] && field[1] == tag[1] && field[2] == tag[2] && field[3] == tag[3] &&
+        field[4] == tag[4] && field[5] == tag[5]) {
+      return true;
+    }
+  }
+  return false;
 }
 
 FilterResult HandleUnknownTag(std::string_view field, Reference& ref, const Settings& settings,

@@ -2,10 +2,27 @@
 
 namespace tagwise {
 
+namespace {
+
+// A tag column is a few characters: compared in place, without a call.
+bool BeginsWith(std::string_view field, std::string_view tag) {
+  if (field.size() < tag.size()) return false;
+  for (std::size_t i = 0; i < tag.size(); ++i) {
+    if (field[i] != tag[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 FilterResult RunFilterTable(const FilterTable& table, std::string& field, Reference& ref,
                             const Settings& settings) {
-  for (const FilterRow& row : table.rows) {
-    if (field.starts_with(row.tagColumn)) return row.convert(field, ref, settings, row.arg);
+  std::size_t first = 0;
+  std::size_t end = 0;
+  table.index.Candidates(field, table.rows.size(), first, end);
+  for (std::size_t i = first; i < end; ++i) {
+    const FilterRow& row = table.rows[i];
+    if (BeginsWith(field, row.tagColumn)) return row.convert(field, ref, settings, row.arg);
   }
   if (table.dropsPassedOverTags && IsPassedOverTag(field)) return FILTER_OK;
   return HandleUnknownTag(field, ref, settings, table.untagged);

@@ -2,6 +2,7 @@
 // that field and its argument, and a rule for the fields of no row.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -33,10 +34,77 @@ struct FilterRow {
   ConversionArg arg = {};
 };
 
+// Where the rows of each pair of first characters stand, so that a field
+// is compared only with the rows that share its first two characters
+// instead of with every row in turn. Built with the table, at compile time.
+class TagIndex {
+ public:
+  constexpr explicit TagIndex(std::span<const FilterRow> rows) {
+    if (rows.size() >= NO_ROW) {
+      indexed_ = false;
+      return;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const std::string_view tag = rows[i].tagColumn;
+      const int key = tag.size() >= 2 ? Key(tag[0], tag[1]) : -1;
+      if (key < 0) {
+        // A row this index cannot place: every field goes through all rows.
+        indexed_ = false;
+        return;
+      }
+      Span& span = spans_[static_cast<std::size_t>(key)];
+      if (span.first == NO_ROW) span.first = static_cast<std::uint8_t>(i);
+      span.end = static_cast<std::uint8_t>(i + 1);
+    }
+  }
+
+  // The rows [first, end) that may begin field: all rows of the first
+  // pair of characters of field are in it (with others between them).
+  constexpr void Candidates(std::string_view field, std::size_t rowCount, std::size_t& first,
+                            std::size_t& end) const {
+    first = 0;
+    end = rowCount;
+    if (!indexed_) return;
+    const int key = field.size() >= 2 ? Key(field[0], field[1]) : -1;
+    if (key < 0) {
+      end = 0;
+      return;
+    }
+    const Span& span = spans_[static_cast<std::size_t>(key)];
+    first = span.first == NO_ROW ? 0 : span.first;
+    end = span.first == NO_ROW ? 0 : span.end;
+  }
+
+ private:
+  static constexpr std::uint8_t NO_ROW = 0xFF;
+  // A capital letter, then a capital letter or a digit: the tags of every
+  // source.
+  static constexpr int SECOND_KINDS = 36;
+  static constexpr int Key(char c0, char c1) {
+    if (c0 < 'A' || c0 > 'Z') return -1;
+    int second;
+    if (c1 >= 'A' && c1 <= 'Z') {
+      second = c1 - 'A';
+    } else if (c1 >= '0' && c1 <= '9') {
+      second = 26 + (c1 - '0');
+    } else {
+      return -1;
+    }
+    return (c0 - 'A') * SECOND_KINDS + second;
+  }
+  struct Span {
+    std::uint8_t first = NO_ROW;
+    std::uint8_t end = 0;
+  };
+  Span spans_[26 * SECOND_KINDS] = {};
+  bool indexed_ = true;
+};
+
 struct FilterTable {
   std::span<const FilterRow> rows;
   bool dropsPassedOverTags;  // PassedOverTags are dropped before the unknown-tag rule
   UntaggedText untagged;     // what HandleUnknownTag gives for text of no tag shape
+  TagIndex index = TagIndex(rows);
 };
 
 // Converts field by the first row whose tag column begins it, or by the
