@@ -6,7 +6,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DTAGWISE_WERROR=ON
 endif
 
-.PHONY: all setup configure build run test gui clean
+.PHONY: all setup configure build run test check gui clean
 
 all: build
 
@@ -22,7 +22,13 @@ build: configure
 run: build
 	@bash scripts/run-examples.sh $(BUILD)
 
-test: build
+# `make test`: every test through ctest, then the whole suite again under the
+# sanitizers and every fuzz target for 30 seconds. `make check`: the first
+# part alone, for a quick round while working.
+test: check
+	@FUZZ_SECONDS=30 bash scripts/ci-reliability.sh all
+
+check: build
 	@cd $(BUILD) && ctest --output-on-failure --parallel $$(nproc)
 
 gui: build
