@@ -14,10 +14,17 @@ GuiHost::GuiHost(QWidget* owner, StatusBar* statusBar, int pumpIntervalMs, int p
 
 void GuiHost::PumpMessage() {
   // After every field would cost more than the conversion; a few dozen
-  // times a second keeps the window responsive.
-  if (pumpClock_.isValid() && pumpClock_.elapsed() < pumpIntervalMs_) return;
+  // times a second keeps the window responsive. Even reading the clock
+  // after every field costs a good part of the conversion, so it is read
+  // only every PUMP_CLOCK_STRIDE-th call: those calls take a few
+  // microseconds together.
+  if (pumpIntervalMs_ > 0 && pumpClock_.isValid()) {
+    if (++callsSincePump_ % PUMP_CLOCK_STRIDE != 0) return;
+    if (pumpClock_.elapsed() < pumpIntervalMs_) return;
+  }
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   pumpClock_.restart();
+  callsSincePump_ = 0;
 }
 
 void GuiHost::ShowTaskMessage(std::string_view text) {

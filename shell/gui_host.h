@@ -33,6 +33,8 @@ class GuiHost : public Host {
   QPointer<StatusBar> statusBar_;
   int pumpIntervalMs_;
   int paintIntervalMs_;
+  static constexpr unsigned PUMP_CLOCK_STRIDE = 32;
+  unsigned callsSincePump_ = 0;
   QElapsedTimer pumpClock_;
   QElapsedTimer paintClock_;
 };
