@@ -125,7 +125,15 @@ TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& ho
     head.resize(HEAD_LENGTH);
     const long got = headSource.Read(head.data(), HEAD_LENGTH);
     head.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
-    if (got < 0 || head.size() < PROBE_MIN_LENGTH) setupFailed = true;
+    if (got < 0 || head.size() < PROBE_MIN_LENGTH) {
+      setupFailed = true;
+    } else if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
+      // Text of two bytes a character holds no tag line this reader can
+      // find: say so rather than log one reference with nothing in it.
+      host.ShowTaskMessage("Cannot read from " + inputPath +
+                           ": it is UTF-16 text. Save it as plain text or UTF-8 and convert it again.");
+      setupFailed = true;
+    }
     firstTagLine = FindFirstTagLine(std::string_view(head).substr(0, PROBE_LENGTH));
   }
   state.currentSource =

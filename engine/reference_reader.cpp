@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -48,16 +52,24 @@ bool KeepsOneBlank(SourceType source) {
   return source == SRC_GRATEFUL_MED || source == SRC_PUBMED || source == SRC_HEALTHGATE;
 }
 
-// The first CR or LF in [begin, end), or end. Two library scans instead of
-// a loop over every character: the LF is looked for only up to the first
-// CR, so a CR LF line is scanned about twice and an LF-only line once more.
+// The first CR or LF in [begin, end), or end. Lines are short, a few
+// dozen characters: one pass that looks for both at once, sixteen
+// characters at a time, beats two library scans with their calls.
 const char* FindLineEnd(const char* begin, const char* end) {
-  const auto length = static_cast<std::size_t>(end - begin);
-  const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', length));
-  const char* limit = cr != nullptr ? cr : end;
-  const auto* lf =
-      static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(limit - begin)));
-  return lf != nullptr ? lf : limit;
+  const char* p = begin;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int hits = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
+    if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
+    p += 16;
+  }
+#endif
+  while (p != end && !IsLineEnd(*p)) ++p;
+  return p;
 }
 
 // Zero bytes are read as blanks. Input rarely holds any, so they are
@@ -90,6 +102,7 @@ ReferenceReader::ReferenceReader(InputSource& input, SourceType source, std::siz
       buffer_(blockSize_ + TAG_LOOKAHEAD + 1) {}
 
 void ReferenceReader::Prime(std::string_view bytes) {
+  if (bytes.empty()) return;
   if (end_ + bytes.size() > buffer_.size()) buffer_.resize(end_ + bytes.size() + blockSize_);
   std::memcpy(buffer_.data() + end_, bytes.data(), bytes.size());
   ZeroBytesToBlanks(buffer_.data() + end_, buffer_.data() + end_ + bytes.size());
