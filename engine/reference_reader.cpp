@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -44,9 +45,15 @@ constexpr std::size_t TAG_LOOKAHEAD = 6;
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-bool IsWhitespace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+// Blank, tab, LF, vertical tab, form feed and CR: one look-up instead of
+// six comparisons per character.
+constexpr auto WHITESPACE_TABLE = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[c] = true;
+  return table;
+}();
+
+bool IsWhitespace(char c) { return WHITESPACE_TABLE[static_cast<unsigned char>(c)]; }
 
 bool KeepsOneBlank(SourceType source) {
   return source == SRC_GRATEFUL_MED || source == SRC_PUBMED || source == SRC_HEALTHGATE;
@@ -189,6 +196,8 @@ long ReferenceReader::ReadReference(std::string& field) {
 
     // The whitespace W behind the line end; only its last three characters
     // and its length matter.
+    // The run is measured within the buffer first and only its last three
+    // characters are kept; a refill in the middle of it moves on.
     char last[3] = {0, 0, 0};
     std::size_t whitespace = 0;
     for (;;) {
@@ -197,13 +206,17 @@ long ReferenceReader::ReadReference(std::string& field) {
         FillInputBuffer();
         continue;
       }
-      const char c = buffer_[cursor_];
-      if (!IsWhitespace(c)) break;
-      last[0] = last[1];
-      last[1] = last[2];
-      last[2] = c;
-      ++whitespace;
-      ++cursor_;
+      const char* text = buffer_.data();
+      std::size_t runEnd = cursor_;
+      while (runEnd != end_ && IsWhitespace(text[runEnd])) ++runEnd;
+      for (std::size_t i = runEnd - std::min<std::size_t>(runEnd - cursor_, 3); i != runEnd; ++i) {
+        last[0] = last[1];
+        last[1] = last[2];
+        last[2] = text[i];
+      }
+      whitespace += runEnd - cursor_;
+      cursor_ = runEnd;
+      if (runEnd != end_) break;
     }
 
     keptBlank = KeepsOneBlank(source_) && whitespace >= 2 && last[1] == ' ' && last[2] == ' ';
