@@ -255,7 +255,9 @@ std::string_view AddressTag(const Settings& settings) {
 }
 
 FilterResult AddMeshKeywords(std::string& field, Reference& ref, const MeshStyle& style) {
-  std::erase(field, '*');
+  // Most headings hold no star: one library scan finds that out, and only
+  // a field with stars is rewritten.
+  if (field.find('*') != std::string::npos) std::erase(field, '*');
   const std::string_view value = FieldValue(field);
   const std::size_t end = value.find(style.headingEnd);
   if (end == std::string_view::npos) {
