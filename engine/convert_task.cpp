@@ -1,6 +1,7 @@
 #include "engine/convert_task.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,22 @@ int ProgressPercent(std::uint64_t taken, long long length) {
   if (length <= 0) return 0;
   const std::uint64_t percent = taken * 100 / static_cast<std::uint64_t>(length);
   return percent > 100 ? 100 : static_cast<int>(percent);
+}
+
+// The status line " Bytes: 12% - Refs: 345 - Suspect: 6", built in place:
+// it is set after every reference, and the text keeps its room.
+void SetStatusText(std::string& text, int percent, std::int32_t references, std::int32_t suspects) {
+  char digits[16];
+  auto appendNumber = [&](long long n) {
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, n);
+    text.append(digits, static_cast<std::size_t>(end - digits));
+  };
+  text.assign(" Bytes: ");
+  appendNumber(percent);
+  text.append("% - Refs: ");
+  appendNumber(references);
+  text.append(" - Suspect: ");
+  appendNumber(suspects);
 }
 
 std::string CannotWrite(const std::string& path) { return "Cannot write to " + path + "."; }
@@ -273,10 +290,8 @@ TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& ho
         aborted = true;
         break;
       }
-      state.status.statusText = " Bytes: " +
-                                std::to_string(ProgressPercent(reader.BytesTaken(), input.Length())) +
-                                "% - Refs: " + std::to_string(referenceCounter - 1) +
-                                " - Suspect: " + std::to_string(progress.suspects);
+      SetStatusText(state.status.statusText, ProgressPercent(reader.BytesTaken(), input.Length()),
+                    referenceCounter - 1, progress.suspects);
       host.RepaintStatus(state.status);
     }
 
