@@ -23,6 +23,7 @@ struct Reference {
   std::uint8_t foundMask = 0;
   std::uint8_t errorMask = 0;
   bool tooLong = false;        // something did not fit under the cap
+  std::uint32_t filterMarks = 0;  // a filter's own bits for what it wrote
 
   // Appends text to the record, or nothing when it would pass the cap
   // (then tooLong is set). Whole lines are appended at once, so the record
@@ -55,6 +56,7 @@ struct Reference {
     foundMask = 0;
     errorMask = 0;
     tooLong = false;
+    filterMarks = 0;
   }
 };
 

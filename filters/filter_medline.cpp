@@ -1,6 +1,7 @@
 #include "filters/filter_medline.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "filters/filter_table.h"
@@ -17,44 +18,50 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(WHITESPACE) - first + 1);
 }
 
-// The text of the record's last line of tag ("AU"), without its line end,
-// or none. Values hold no line ends, so "\r\n" followed by the tag column
-// starts a line.
-std::string_view LastLine(const Reference& ref, std::string_view tag) {
-  const std::string_view record = ref.record;
-  std::size_t at = record.size();
-  while (at != std::string_view::npos && at > 0) {
-    at = record.rfind(tag, at - 1);
-    if (at == std::string_view::npos) break;
-    const bool lineStart = at == 0 || (at >= 2 && record.substr(at - 2, 2) == "\r\n");
-    if (lineStart && record.substr(at + tag.size()).starts_with("  - ")) {
-      const std::size_t value = at + tag.size() + 4;
-      return record.substr(value, record.find("\r\n", value) - value);
-    }
-  }
-  return {};
+// What the filter has written for the reference, in ref.filterMarks, so
+// that a field can tell without reading the record again: the lines that
+// the source field fills in, the DOI, and a full author name whose short
+// form is still to come.
+enum : std::uint32_t {
+  MARK_JO = 0x01,
+  MARK_PY = 0x02,
+  MARK_VL = 0x04,
+  MARK_IS = 0x08,
+  MARK_SP = 0x10,
+  MARK_DO = 0x20,
+  MARK_FULL_AUTHOR = 0x40,
+};
+
+bool Marked(const Reference& ref, std::uint32_t mark) { return (ref.filterMarks & mark) != 0; }
+
+// Appends tag + "  - " + value once per reference, by its mark.
+void AppendOnce(Reference& ref, std::uint32_t mark, std::string_view tag, std::string_view value,
+                std::uint8_t found) {
+  if (value.empty() || Marked(ref, mark)) return;
+  AppendWholeLine(ref, {tag, "  - ", value, "\r\n"});
+  ref.foundMask |= found;
+  ref.filterMarks |= mark;
 }
 
-bool HasLine(const Reference& ref, std::string_view tag) {
-  const std::string_view record = ref.record;
-  for (std::size_t at = 0; at < record.size();) {
-    if (record.substr(at, tag.size()) == tag && record.substr(at + tag.size()).starts_with("  - ")) {
-      return true;
-    }
-    at = record.find("\r\n", at);
-    if (at == std::string_view::npos) break;
-    at += 2;
+void AppendPagesOnce(Reference& ref, std::string_view pages) {
+  if (pages.empty() || Marked(ref, MARK_SP)) return;
+  AddPageRange(pages, ref);
+  ref.filterMarks |= MARK_SP;
+}
+
+// Whether one of the SN lines at the end of the record, where the ISSNs of
+// a reference stand together, holds number. Looks at a few lines only.
+bool EndsWithIssn(const Reference& ref, std::string_view number) {
+  std::string_view record = ref.record;
+  for (int lines = 0; lines < 4 && record.ends_with("\r\n"); ++lines) {
+    record.remove_suffix(2);
+    const std::size_t lineEnd = record.rfind("\r\n");
+    const std::string_view line = record.substr(lineEnd == std::string_view::npos ? 0 : lineEnd + 2);
+    if (!line.starts_with("SN  - ")) return false;
+    if (line.substr(6) == number) return true;
+    record.remove_suffix(line.size());
   }
   return false;
-}
-
-// Whether the exact line tag + "  - " + value is in the record already.
-bool HasLineWithValue(const Reference& ref, std::string_view tag, std::string_view value) {
-  std::string line;
-  line.append("\r\n").append(tag).append("  - ").append(value).append("\r\n");
-  const std::string_view record = ref.record;
-  return record.starts_with(std::string_view(line).substr(2)) ||
-         record.find(line) != std::string_view::npos;
 }
 
 // A value under a tag of its own, e.g. the journal abbreviation as JO;
@@ -68,27 +75,25 @@ FilterResult ConvertNewTag(std::string& field, Reference& ref, const Settings&,
   return FILTER_OK;
 }
 
-// As ConvertNewTag, for the fields that the source field may have filled
-// in already: one line of the tag at most.
-FilterResult ConvertOnce(std::string& field, Reference& ref, const Settings& settings,
+// The fields that the source field may fill in: one line of each at most.
+FilterResult ConvertOnce(std::string& field, Reference& ref, const Settings&,
                          const ConversionArg& arg) {
-  if (HasLine(ref, arg.tag)) return FILTER_OK;
-  return ConvertNewTag(field, ref, settings, arg);
+  const std::uint32_t mark = arg.tag == "JO" ? MARK_JO : arg.tag == "VL" ? MARK_VL : MARK_IS;
+  AppendOnce(ref, mark, arg.tag, FieldValue(field), arg.found);
+  return FILTER_OK;
 }
 
 FilterResult ConvertDate(std::string& field, Reference& ref, const Settings&,
                          const ConversionArg&) {
   const std::string_view value = FieldValue(field);
   const std::size_t year = FindYear(value);
-  if (year == std::string_view::npos || HasLine(ref, "PY")) return FILTER_OK;
-  AppendWholeLine(ref, {"PY  - ", value.substr(year, 4), "\r\n"});
-  ref.foundMask |= FOUND_YEAR;
+  if (year != std::string_view::npos) AppendOnce(ref, MARK_PY, "PY", value.substr(year, 4), FOUND_YEAR);
   return FILTER_OK;
 }
 
 FilterResult ConvertPages(std::string& field, Reference& ref, const Settings&,
                           const ConversionArg&) {
-  if (!HasLine(ref, "SP")) AddPageRange(FieldValue(field), ref);
+  AppendPagesOnce(ref, FieldValue(field));
   return FILTER_OK;
 }
 
@@ -98,7 +103,7 @@ FilterResult ConvertIssn(std::string& field, Reference& ref, const Settings&,
                          const ConversionArg&) {
   std::string_view value = FieldValue(field);
   value = Trimmed(value.substr(0, value.find('(')));
-  if (!value.empty() && !HasLineWithValue(ref, "SN", value)) {
+  if (!value.empty() && !EndsWithIssn(ref, value)) {
     AppendWholeLine(ref, {"SN  - ", value, "\r\n"});
   }
   return FILTER_OK;
@@ -111,15 +116,33 @@ FilterResult ConvertIdentifier(std::string& field, Reference& ref, const Setting
                                const ConversionArg&) {
   const std::string_view doi = MarkedIdentifier(FieldValue(field), "[doi]");
   if (doi.empty()) return FILTER_OK;
-  if (!HasLine(ref, "DO")) AppendWholeLine(ref, {"DO  - ", doi, "\r\n"});
+  AppendOnce(ref, MARK_DO, "DO", doi, 0);
   ref.foundMask |= FOUND_VOLUME | FOUND_START_PAGE;
   return FILTER_OK;
 }
 
 FilterResult ConvertFullAuthor(std::string& field, Reference& ref, const Settings&,
                                const ConversionArg&) {
-  AddFullAuthor(FieldValue(field), ref);
+  const std::string_view name = FieldValue(field);
+  AddFullAuthor(name, ref);
+  if (!name.empty()) ref.filterMarks |= MARK_FULL_AUTHOR;
   return FILTER_OK;
+}
+
+FilterResult ConvertCollectiveAuthor(std::string& field, Reference& ref, const Settings&,
+                                     const ConversionArg&) {
+  AddFullAuthor(FieldValue(field), ref);
+  ref.filterMarks &= ~MARK_FULL_AUTHOR;
+  return FILTER_OK;
+}
+
+// The text of the record's last "AU  - " line, without its line end.
+std::string_view LastAuthor(const Reference& ref) {
+  const std::string_view record = ref.record;
+  const std::size_t at = record.rfind("\r\nAU  - ");
+  const std::size_t value = at == std::string_view::npos ? 6 : at + 8;
+  if (at == std::string_view::npos && !record.starts_with("AU  - ")) return {};
+  return record.substr(value, record.find("\r\n", value) - value);
 }
 
 // "AU  - Griffin DK" follows the "FAU - Griffin, Darren K" of the same
@@ -132,8 +155,10 @@ FilterResult ConvertShortAuthor(std::string& field, Reference& ref, const Settin
     ref.errorMask |= ERR_AUTHOR;
     return FILTER_ERROR;
   }
-  const std::string_view last = LastLine(ref, "AU");
-  if (last.find(", ") != std::string_view::npos) {
+  if (Marked(ref, MARK_FULL_AUTHOR)) {
+    // Only the next short name can be the pair of a full one.
+    ref.filterMarks &= ~MARK_FULL_AUTHOR;
+    const std::string_view last = LastAuthor(ref);
     const std::string_view surname = last.substr(0, last.find(','));
     if (name == surname || (name.starts_with(surname) && name[surname.size()] == ' ')) {
       return FILTER_OK;
@@ -186,23 +211,14 @@ SourceParts SplitSource(std::string_view value) {
 FilterResult ConvertTodaysSource(std::string& field, Reference& ref, const Settings&,
                            const ConversionArg&) {
   const SourceParts parts = SplitSource(FieldValue(field));
-  if (!parts.journal.empty() && !HasLine(ref, "JO")) {
-    AppendWholeLine(ref, {"JO  - ", parts.journal, "\r\n"});
-    ref.foundMask |= FOUND_JOURNAL;
-  }
+  AppendOnce(ref, MARK_JO, "JO", parts.journal, FOUND_JOURNAL);
   const std::size_t year = FindYear(parts.date);
-  if (year != std::string_view::npos && !HasLine(ref, "PY")) {
-    AppendWholeLine(ref, {"PY  - ", parts.date.substr(year, 4), "\r\n"});
-    ref.foundMask |= FOUND_YEAR;
+  if (year != std::string_view::npos) {
+    AppendOnce(ref, MARK_PY, "PY", parts.date.substr(year, 4), FOUND_YEAR);
   }
-  if (!parts.volume.empty() && !HasLine(ref, "VL")) {
-    AppendWholeLine(ref, {"VL  - ", parts.volume, "\r\n"});
-    ref.foundMask |= FOUND_VOLUME;
-  }
-  if (!parts.issue.empty() && !HasLine(ref, "IS")) {
-    AppendWholeLine(ref, {"IS  - ", parts.issue, "\r\n"});
-  }
-  if (!HasLine(ref, "SP")) AddPageRange(parts.pages, ref);
+  AppendOnce(ref, MARK_VL, "VL", parts.volume, FOUND_VOLUME);
+  AppendOnce(ref, MARK_IS, "IS", parts.issue, 0);
+  AppendPagesOnce(ref, parts.pages);
   return FILTER_OK;
 }
 
@@ -216,7 +232,7 @@ constexpr FilterRow MEDLINE_ROWS[] = {
     {"AB  - ", ConvertNewTag, {.tag = "N2"}},
     {"FAU - ", ConvertFullAuthor},
     {"AU  - ", ConvertShortAuthor},
-    {"CN  - ", ConvertFullAuthor},
+    {"CN  - ", ConvertCollectiveAuthor},
     {"AD  - ", ConvertAddress},
     {"DP  - ", ConvertDate},
     {"TA  - ", ConvertOnce, {.tag = "JO", .found = FOUND_JOURNAL}},

@@ -152,6 +152,9 @@ TEST(FilterMedlineTest, SourceFieldWritesNothingTwice) {
   auto twoDois = ConvertFields(SRC_MEDLINE, {"LID - 10.1/a [doi]", "AID - 10.1/a [doi]",
                                              "AID - 10.1/b [doi]", "AID - 42 [pii]"});
   EXPECT_EQ(Lines({"DO  - 10.1/a"}), twoDois.ref.record);
+  auto issns = ConvertFields(SRC_MEDLINE, {"IS  - 1878-0849 (Electronic)", "IS  - 1769-7212 (Print)",
+                                           "IS  - 1878-0849 (Linking)"});
+  EXPECT_EQ(Lines({"SN  - 1878-0849", "SN  - 1769-7212"}), issns.ref.record);
 }
 
 TEST(FilterMedlineTest, TagsOfTheFormatAreDroppedEvenWithErrorTag) {
