@@ -98,22 +98,39 @@ rm -rf "$many" "$out" "${out%.*}.LOG"
 
 guiLine="| window, PM_100M | not measured: no window with --quit-when-done in this build | | |"
 guiRatio=""
+guiNetRatio=""
 # The window is timed only when it has the mode that converts the files of
 # its command line and quits when the queue is done.
 if [ -x "$window" ] && grep -q -- --quit-when-done "$window"; then
   echo "Timing the window on PM_100M ..." >&2
   file=$scratch/PM_100M.TXT
-  # The window keeps its settings under XDG_CONFIG_HOME; the output goes to
-  # the scratch folder.
+  # The window keeps its settings under XDG_CONFIG_HOME; its output goes to
+  # a path of its own in the scratch folder, removed before every run, so
+  # that the question whether to overwrite an existing output never comes.
   configHome=$scratch/config
   mkdir -p "$configHome/tagwise"
-  printf '[Tagwise]\nDefOutfile=%s\n' "$out" >"$configHome/tagwise/tagwise.ini"
-  read -r guiSecs guiKib < <(
-    BEFORE="rm -f '$out' '${out%.*}.LOG'" measure timeout 600 env QT_QPA_PLATFORM=offscreen \
-      XDG_CONFIG_HOME="$configHome" "$window" --quit-when-done "$file")
-  rm -f "$out" "${out%.*}.LOG"
+  guiOut=$scratch/window-out.txt
+  printf '[Tagwise]\nDefOutfile=%s\n' "$guiOut" >"$configHome/tagwise/tagwise.ini"
+  runWindow() {
+    BEFORE="rm -f '$guiOut' '${guiOut%.*}.LOG'" measure timeout 600 env QT_QPA_PLATFORM=offscreen \
+      XDG_CONFIG_HOME="$configHome" "$window" --quit-when-done "$@"
+  }
+  read -r guiSecs guiKib < <(runWindow "$file")
+  # Either program's start and end, timed on a file of one reference: the
+  # window's is tens of milliseconds of loading libraries and fonts, which
+  # no conversion can make up for.
+  one=$scratch/one
+  mkdir -p "$one"
+  "$corpus" PM --files 1 "$one" 7
+  read -r guiStartSecs _ < <(runWindow "$one"/*.TXT)
+  read -r cliStartSecs _ < <(
+    BEFORE="rm -f '$out' '${out%.*}.LOG'" measure "$convert" --config "$config" -q -o "$out" "$one"/*.TXT)
+  rm -rf "$one" "$guiOut" "${guiOut%.*}.LOG" "$out" "${out%.*}.LOG"
   guiRatio=$(ratio "$guiSecs" "${convertTime[PM_100M]}")
-  guiLine="| window, PM_100M | $guiSecs | $(awk -v k="$guiKib" 'BEGIN { printf "%.1f", k / 1024 }') | **$guiRatio** x the command line |"
+  guiNet=$(awk -v a="$guiSecs" -v b="$guiStartSecs" 'BEGIN { printf "%.4f", a - b }')
+  cliNet=$(awk -v a="${convertTime[PM_100M]}" -v b="$cliStartSecs" 'BEGIN { printf "%.4f", a - b }')
+  guiNetRatio=$(ratio "$guiNet" "$cliNet")
+  guiLine="| window, PM_100M | $guiSecs | $(awk -v k="$guiKib" 'BEGIN { printf "%.1f", k / 1024 }') | **$guiRatio** x the command line; without either program's start and end ($guiStartSecs s and $cliStartSecs s on one reference) **$guiNetRatio** x |"
 fi
 
 echo "Running the micro-benchmarks ..." >&2
@@ -156,7 +173,7 @@ verdict() { awk -v v="$1" -v lim="$2" -v dir="$3" 'BEGIN { ok = (dir == "<=" ? v
   echo "| 1 GB run <= 11 x the 100 MB run | $growth x | $(verdict "$growth" 11 "<=") |"
   echo "| 10,000 one-reference files >= 2,000 tasks/s | $tasksPerSecond tasks/s | $(verdict "$tasksPerSecond" 2000 ">=") |"
   if [ -n "$guiRatio" ]; then
-    echo "| window <= 1.15 x the command line, 100 MB | $guiRatio x | $(verdict "$guiRatio" 1.15 "<=") |"
+    echo "| window <= 1.15 x the command line, 100 MB | $guiRatio x whole runs; $guiNetRatio x without the start of either program | $(verdict "$guiRatio" 1.15 "<=") whole; $(verdict "$guiNetRatio" 1.15 "<=") without the start |"
   else
     echo "| window <= 1.15 x the command line, 100 MB | not measured | |"
   fi
