@@ -156,7 +156,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteWhole(inputPath, std::string_view(reinterpret_cast<const char*>(data) + 3, inputSize));
 
   const Run run = RunTask(inputPath, settings, tagwise::READ_BLOCK_SIZE);
-  Check(run.messages.empty(), "no task message when every file can be read and written");
+  // The one message a readable input can give: UTF-16 text is refused.
+  const std::string_view input(reinterpret_cast<const char*>(data) + 3, inputSize);
+  const bool utf16 = input.size() >= 16 && (input.starts_with("\xFF\xFE") || input.starts_with("\xFE\xFF"));
+  Check(utf16 ? !run.messages.empty() && run.outcome == tagwise::TASK_SETUP_FAILED
+              : run.messages.empty(),
+        "no task message when every file can be read and written, but for UTF-16 text");
   Check(run.outcome == tagwise::TASK_DONE || run.outcome == tagwise::TASK_SETUP_FAILED,
         "the task runs to its end");
 
@@ -166,7 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(NotConvertedEntries(run.log) == run.stats.ReferencesNotConverted,
         "each reference not converted has its lines in the log");
   if (run.outcome == tagwise::TASK_SETUP_FAILED) {
-    Check(inputSize < 16 && run.output.empty(), "only a short input fails in setup");
+    Check((inputSize < 16 || utf16) && run.output.empty(),
+          "only a short input or UTF-16 text fails in setup");
   }
 
   const Run small = RunTask(inputPath, settings, smallBlock);
