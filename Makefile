@@ -44,7 +44,7 @@ BENCH_BUILD ?= build-bench
 BENCH_DATA ?= $(BENCH_BUILD)/bench-data
 .PHONY: bench
 bench: setup
-	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAGWISE_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAGWISE_BENCH=ON -DTAGWISE_BUILD_SHELL=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BENCH_BUILD) --parallel
 	@bash bench/run.sh $(BENCH_BUILD) $(BENCH_DATA)
 
