@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,24 @@ struct Reference {
 
   // Appends the line tag + "  - " + value + "\r\n", or nothing at the cap.
   void AppendLine(std::string_view tag, std::string_view value) {
-    if (!Fits(tag.size() + value.size() + 6)) return;
-    record.append(tag).append("  - ").append(value).append("\r\n");
+    const std::string_view parts[] = {tag, "  - ", value, "\r\n"};
+    AppendParts(parts, 4);
+  }
+
+  // Appends the concatenation of count parts as one piece, or nothing at
+  // the cap. The length is taken once and the record grows once; the parts
+  // are then copied into place.
+  void AppendParts(const std::string_view* parts, std::size_t count) {
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < count; ++i) length += parts[i].size();
+    if (!Fits(length)) return;
+    const std::size_t old = record.size();
+    record.resize(old + length);
+    char* out = record.data() + old;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!parts[i].empty()) std::memcpy(out, parts[i].data(), parts[i].size());
+      out += parts[i].size();
+    }
   }
 
   // Whether n more characters fit beside the record and the title; sets

@@ -25,14 +25,7 @@ std::string_view FieldValue(std::string_view field) {
 }
 
 void AppendWholeLine(Reference& ref, std::initializer_list<std::string_view> parts) {
-  std::size_t length = 0;
-  for (std::string_view part : parts) length += part.size();
-  if (!ref.Fits(length)) return;
-  // Room first, so that running out of memory cannot leave half a line.
-  if (ref.record.capacity() < ref.record.size() + length) {
-    ref.record.reserve(ref.record.size() + length);
-  }
-  for (std::string_view part : parts) ref.record.append(part);
+  ref.AppendParts(parts.begin(), parts.size());
 }
 
 std::string_view Splitter::Next(std::string_view separators) {
