@@ -94,10 +94,22 @@ void FinishReference(Reference& ref, TaskProgress& progress, bool errorAuthor,
   }
 
   if (converts) {
-    scratch.clear();
-    scratch.append("\r\n");
-    AppendBody(scratch, ref);
-    WriteTo(output, scratch, progress.outputWriteFailed, progress.lastWriteError);
+    // The reference goes straight into the output's buffer, as one text:
+    // an empty line, then its body as AppendBody builds it.
+    std::string_view parts[6];
+    std::size_t count = 0;
+    parts[count++] = "\r\n";
+    parts[count++] = TYPE_LINE;
+    if (ref.titlePresent) {
+      parts[count++] = ref.title;
+      parts[count++] = "\r\n";
+    }
+    parts[count++] = ref.record;
+    parts[count++] = END_LINE;
+    if (!output.WriteParts(parts, count)) {
+      progress.outputWriteFailed = true;
+      progress.lastWriteError = output.LastError();
+    }
   }
 
   ref.Clear();

@@ -48,6 +48,30 @@ bool AppendFile::Write(std::string_view text) {
   return WriteNow(text);
 }
 
+namespace {
+
+// Copies count parts behind the end of text, growing it at most once.
+// The parts are appended one by one into the room made first: growing by
+// their whole length would first fill the room with zeros.
+void AppendParts(std::string& text, const std::string_view* parts, std::size_t count) {
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < count; ++i) length += parts[i].size();
+  if (text.capacity() < text.size() + length) text.reserve(text.size() + length);
+  for (std::size_t i = 0; i < count; ++i) text.append(parts[i]);
+}
+
+}  // namespace
+
+bool AppendFile::WriteParts(const std::string_view* parts, std::size_t count) {
+  if (gathering_ && fd_ >= 0) {
+    AppendParts(pending_, parts, count);
+    return true;
+  }
+  joined_.clear();
+  AppendParts(joined_, parts, count);
+  return WriteNow(joined_);
+}
+
 bool AppendFile::WriteNow(std::string_view text) {
   if (fd_ < 0) {
     lastError_ = EBADF;

@@ -53,6 +53,9 @@ class AppendFile {
   // that the file never ends in a cut piece. While the file gathers, text
   // is only kept (see Gather) and the result is true.
   [[nodiscard]] bool Write(std::string_view text);
+  // Writes the concatenation of count parts as Write writes one text; while
+  // the file gathers, the parts are copied straight behind what is kept.
+  [[nodiscard]] bool WriteParts(const std::string_view* parts, std::size_t count);
   int LastError() const { return lastError_; }
 
   // Whether the file is a regular file, which can be cut back after a
@@ -94,6 +97,7 @@ class AppendFile {
   off_t writeStart_ = -1;  // the file's length before the last write
   bool gathering_ = false;
   std::string pending_;
+  std::string joined_;  // the parts of WriteParts when not gathering
   std::vector<std::size_t> referenceEnds_;
 };
 
