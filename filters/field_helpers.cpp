@@ -1,6 +1,7 @@
 #include "filters/field_helpers.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "filters/subheading_table.h"
 
@@ -76,13 +77,30 @@ int FormatAuthor(Reference& ref, std::string_view name) {
   const std::size_t length =
       6 + surname.size() + 1 + 2 * initialCount + (hasSuffix ? suffix.size() + 2 : 0) + 2;
   if (!ref.Fits(length)) return 1;
-  ref.record.reserve(ref.record.size() + length);
-  ref.record.append("AU  - ").append(surname).append(",");
+  // The line is written in place: the record grows once by its length.
+  const std::size_t old = ref.record.size();
+  ref.record.resize(old + length);
+  char* out = ref.record.data() + old;
+  auto put = [&out](std::string_view text) {
+    if (!text.empty()) std::memcpy(out, text.data(), text.size());
+    out += text.size();
+  };
+  put("AU  - ");
+  put(surname);
+  *out++ = ',';
   for (char c : initials) {
-    if (IsUpper(c)) ref.record.append({c, '.'});
+    if (IsUpper(c)) {
+      *out++ = c;
+      *out++ = '.';
+    }
   }
-  if (hasSuffix) ref.record.append(",").append(suffix).append(".");
-  ref.record.append("\r\n");
+  if (hasSuffix) {
+    *out++ = ',';
+    put(suffix);
+    *out++ = '.';
+  }
+  *out++ = '\r';
+  *out++ = '\n';
   return 1;
 }
 
