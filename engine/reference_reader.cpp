@@ -209,10 +209,21 @@ long ReferenceReader::ReadReference(std::string& field) {
       const char* text = buffer_.data();
       std::size_t runEnd = cursor_;
       while (runEnd != end_ && IsWhitespace(text[runEnd])) ++runEnd;
-      for (std::size_t i = runEnd - std::min<std::size_t>(runEnd - cursor_, 3); i != runEnd; ++i) {
+      // The run's last three characters, shifted in behind those of an
+      // earlier piece of the run when it holds fewer.
+      const std::size_t run = runEnd - cursor_;
+      if (run >= 3) {
+        last[0] = text[runEnd - 3];
+        last[1] = text[runEnd - 2];
+        last[2] = text[runEnd - 1];
+      } else if (run == 2) {
+        last[0] = last[2];
+        last[1] = text[runEnd - 2];
+        last[2] = text[runEnd - 1];
+      } else if (run == 1) {
         last[0] = last[1];
         last[1] = last[2];
-        last[2] = text[i];
+        last[2] = text[runEnd - 1];
       }
       whitespace += runEnd - cursor_;
       cursor_ = runEnd;
