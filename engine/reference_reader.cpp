@@ -163,6 +163,24 @@ void ReferenceReader::AppendToField(std::string& field, const char* begin, std::
   field.append(begin, length);
 }
 
+char ReferenceReader::TakeLine(std::string& field) {
+  for (;;) {
+    if (cursor_ == end_) {
+      if (inputEnded_) return 0;
+      FillInputBuffer();
+      continue;
+    }
+    const char* text = buffer_.data();
+    const char* lineEnd = FindLineEnd(text + cursor_, text + end_);
+    AppendToField(field, text + cursor_, static_cast<std::size_t>(lineEnd - (text + cursor_)));
+    cursor_ = static_cast<std::size_t>(lineEnd - text);
+    if (lineEnd != text + end_) {
+      ++cursor_;
+      return *lineEnd;
+    }
+  }
+}
+
 long ReferenceReader::ReadReference(std::string& field) {
   field.clear();
   fieldCut_ = false;
@@ -174,30 +192,14 @@ long ReferenceReader::ReadReference(std::string& field) {
   for (;;) {
     if (keptBlank) AppendToField(field, " ", 1);
 
-    // The line: up to its first line end character. The end of the input
-    // also ends the last line, so a file without a final line end keeps its
-    // last field.
-    for (;;) {
-      if (cursor_ == end_) {
-        if (inputEnded_) return READ_END_OF_INPUT;
-        FillInputBuffer();
-        continue;
-      }
-      const char* text = buffer_.data();
-      const char* lineEnd = FindLineEnd(text + cursor_, text + end_);
-      AppendToField(field, text + cursor_, static_cast<std::size_t>(lineEnd - (text + cursor_)));
-      cursor_ = static_cast<std::size_t>(lineEnd - text);
-      if (lineEnd != text + end_) {
-        lineEndChar = *lineEnd;
-        ++cursor_;  // the line end character itself
-        break;
-      }
-    }
+    // The end of the input also ends the last line, so a file without a
+    // final line end keeps its last field.
+    lineEndChar = TakeLine(field);
+    if (lineEndChar == 0) return READ_END_OF_INPUT;
 
     // The whitespace W behind the line end; only its last three characters
-    // and its length matter.
-    // The run is measured within the buffer first and only its last three
-    // characters are kept; a refill in the middle of it moves on.
+    // and its length matter. The run is measured within the buffer; a refill
+    // in the middle of it moves on.
     char last[3] = {0, 0, 0};
     std::size_t whitespace = 0;
     for (;;) {
@@ -258,24 +260,12 @@ long ReferenceReader::ReadReference(std::string& field) {
 
 long ReferenceReader::ReadMedlineField(std::string& field) {
   for (;;) {
-    // The line, up to its line end or the end of the input.
-    bool lineEnded = false;
-    while (!lineEnded) {
-      if (cursor_ == end_) {
-        if (inputEnded_) break;
-        FillInputBuffer();
-        continue;
-      }
-      const char* text = buffer_.data();
-      const char* lineEnd = FindLineEnd(text + cursor_, text + end_);
-      AppendToField(field, text + cursor_, static_cast<std::size_t>(lineEnd - (text + cursor_)));
-      cursor_ = static_cast<std::size_t>(lineEnd - text);
-      if (lineEnd != text + end_) {
-        lineEnded = true;
-        const char c = buffer_[cursor_++];
-        Ensure(1);
-        if (c == '\r' && cursor_ < end_ && buffer_[cursor_] == '\n') ++cursor_;
-      }
+    // A CR LF pair is one line end.
+    const char lineEndChar = TakeLine(field);
+    const bool lineEnded = lineEndChar != 0;
+    if (lineEndChar == '\r') {
+      Ensure(1);
+      if (cursor_ < end_ && buffer_[cursor_] == '\n') ++cursor_;
     }
     // Wrapped lines end in a blank: the join below puts exactly one back.
     while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.pop_back();

@@ -89,6 +89,9 @@ class ReferenceReader {
   // lines joined with one blank, an empty line ends the reference whatever
   // the line ends.
   long ReadMedlineField(std::string& field);
+  // Appends the line at the cursor to field and consumes its line end
+  // character, which it returns; 0 when the input ended the line instead.
+  char TakeLine(std::string& field);
   FillResult FillInputBuffer();
   // Makes at least n characters available from the cursor on, unless the
   // input ends first.
