@@ -130,6 +130,37 @@ TEST(ConvertTaskTest, TodaysMedlineFormatIsToldByItsContent) {
   }
 }
 
+// Every example and fixture of the six old sources keeps the source of its
+// prefix: none of them reads as today's MEDLINE format.
+TEST(ConvertTaskTest, OldFormatFilesKeepTheSourceOfTheirPrefix) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(TAGWISE_TEST_DATA "/../../examples")) {
+    files.push_back(entry.path());
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(TAGWISE_TEST_DATA "/e2e")) {
+    if (entry.is_regular_file() && entry.path().parent_path().filename() != "expected") {
+      files.push_back(entry.path());
+    }
+  }
+  int checked = 0;
+  for (const fs::path& file : files) {
+    const SourceType byName = SourceFromFileName(file.filename().string(), -1);
+    if (byName == -1 || byName == SRC_MEDLINE || file.string().find("/ml_") != std::string::npos) {
+      continue;
+    }
+    SCOPED_TRACE(file.string());
+    TempDir dir;
+    TaskState state;
+    state.settings.DefOutfile = dir / "out.txt";
+    FakeHost host(state);
+    (void)ConvertTask(file.string(), state, host);
+    EXPECT_EQ(byName, state.currentSource);
+    ++checked;
+  }
+  EXPECT_GT(checked, 20);
+}
+
 TEST(ConvertTaskTest, AFullDiskInTheMiddleEndsTheTaskAfterThatReference) {
   TempDir dir;
   WriteFile(dir / "PM001.TXT", References(4));
