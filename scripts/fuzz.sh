@@ -67,12 +67,20 @@ done
 wait
 
 failed=0
+passed=0
 for t in "${targets[@]}"; do
-  if [ "$(cat "$findings/$t.status" 2>/dev/null)" = 0 ]; then status=ok; else status=FAILED; failed=1; fi
+  if [ "$(cat "$findings/$t.status" 2>/dev/null)" = 0 ]; then
+    status=ok
+    passed=$((passed + 1))
+  else
+    status=FAILED
+    failed=$((failed + 1))
+  fi
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$findings/$t.log" | grep -o '[0-9]*$' || echo "?")
   printf '%-26s %-7s %12s executions\n' "$t" "$status" "$runs"
   if [ "$status" = FAILED ]; then
     grep -E 'invariant broken|ERROR: |SUMMARY|Test unit written' "$findings/$t.log" | head -5 | sed 's/^/    /'
   fi
 done
-exit $failed
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
