@@ -8,6 +8,7 @@
 
 #include "engine/convert_task.h"
 #include "modal_answerer.h"
+#include "url_catcher.h"
 #include "shell/about_dialog.h"
 #include "shell/clear_outfile_dialog.h"
 #include "shell/result_dialog.h"
@@ -15,16 +16,6 @@
 #include "shell/version_dialog.h"
 
 namespace tagwise {
-
-class UrlCatcher : public QObject {
-  Q_OBJECT
-
- public:
-  QList<QUrl> opened;
-
- public slots:
-  void Open(const QUrl& url) { opened.append(url); }
-};
 
 class DialogsTest : public QObject {
   Q_OBJECT

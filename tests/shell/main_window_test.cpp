@@ -13,23 +13,13 @@
 #include <memory>
 
 #include "modal_answerer.h"
+#include "url_catcher.h"
 #include "settings/settings_store.h"
 #include "shell/status_bar.h"
 #include "shell/task_list_widget.h"
 #include "shell_test_support.h"
 
 namespace tagwise {
-
-// Receives the files that the window opens in their viewer.
-class UrlCatcher : public QObject {
-  Q_OBJECT
-
- public:
-  QList<QUrl> opened;
-
- public slots:
-  void Open(const QUrl& url) { opened.append(url); }
-};
 
 class MainWindowTest : public QObject {
   Q_OBJECT
