@@ -11,7 +11,7 @@
 
 #include "bench/corpus.h"
 #include "engine/convert_task.h"
-#include "engine/reference.h"
+#include "core/reference.h"
 #include "engine/reference_reader.h"
 #include "filters/apply_filter.h"
 

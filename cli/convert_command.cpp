@@ -13,7 +13,7 @@
 
 #include "cli/console_host.h"
 #include "engine/convert_task.h"
-#include "engine/sources.h"
+#include "core/sources.h"
 #include "settings/settings_store.h"
 
 namespace tagwise {

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/reference.h"
+#include "core/reference.h"
 #include "engine/reference_check.h"
 #include "engine/reference_reader.h"
-#include "engine/sources.h"
+#include "core/sources.h"
 #include "engine/task_files.h"
 #include "filters/apply_filter.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/host.h"
-#include "engine/types.h"
+#include "core/types.h"
 
 namespace tagwise {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/reference.h"
+#include "core/reference.h"
 #include "engine/task_files.h"
-#include "engine/types.h"
+#include "core/types.h"
 
 namespace tagwise {
 

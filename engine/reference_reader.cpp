@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/reference.h"
+#include "core/reference.h"
 
 namespace tagwise {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/host.h"
-#include "engine/types.h"
+#include "core/types.h"
 
 namespace tagwise {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/reference.h"
-#include "engine/types.h"
+#include "core/reference.h"
+#include "core/types.h"
 
 namespace tagwise {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/reference.h"
-#include "engine/types.h"
+#include "core/reference.h"
+#include "core/types.h"
 
 namespace tagwise {
 

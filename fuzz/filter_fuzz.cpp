@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/reference.h"
-#include "engine/types.h"
+#include "core/reference.h"
+#include "core/types.h"
 #include "filters/apply_filter.h"
 #include "fuzz/ris_shape.h"
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/reference.h"
+#include "core/reference.h"
 #include "engine/reference_reader.h"
-#include "engine/sources.h"
+#include "core/sources.h"
 #include "fuzz/ris_shape.h"
 
 namespace {

@@ -25,7 +25,7 @@
 
 #include "engine/convert_task.h"
 #include "engine/host.h"
-#include "engine/sources.h"
+#include "core/sources.h"
 #include "fuzz/ris_shape.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 
-#include "engine/sources.h"
+#include "core/sources.h"
 #include "shell/dialog_units.h"
 
 namespace tagwise {

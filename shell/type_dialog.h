@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "engine/types.h"
+#include "core/types.h"
 
 class QComboBox;
 class QRadioButton;

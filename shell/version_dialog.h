@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <string>
 
-#include "engine/types.h"
+#include "core/types.h"
 
 class QRadioButton;
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/reference.h"
+#include "core/reference.h"
 
 namespace tagwise {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/reference.h"
-#include "engine/types.h"
+#include "core/reference.h"
+#include "core/types.h"
 #include "filters/apply_filter.h"
 
 namespace tagwise::testing {

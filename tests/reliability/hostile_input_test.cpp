@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/convert_task.h"
-#include "engine/reference.h"
+#include "core/reference.h"
 #include "fake_host.h"
 #include "test_files.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "engine/types.h"
+#include "core/types.h"
 
 namespace tagwise {
 
