@@ -10,10 +10,18 @@ endif
 
 all: build
 
+# The Debian set-up runs once per build tree, and again when its script
+# changes; `make setup` forces it.
+SETUP_STAMP := $(BUILD)/.setup-done
 setup:
 	@bash scripts/setup.sh
+	@mkdir -p $(BUILD) && touch $(SETUP_STAMP)
 
-configure: setup
+$(SETUP_STAMP): scripts/setup.sh
+	@bash scripts/setup.sh
+	@mkdir -p $(BUILD) && touch $@
+
+configure: $(SETUP_STAMP)
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 
 build: configure
