@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libcli11-dev libbenchmark-dev
+  libxxhash-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool
   time

@@ -1,0 +1,368 @@
+#include "engine/duplicate_index.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xxhash.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+namespace tagwise {
+
+namespace {
+
+constexpr std::size_t FIRST_SLOTS = 1024;  // a power of two
+// Lines of an existing output longer than this are not looked at: no
+// record that the program writes holds one.
+constexpr std::size_t LINE_MAX_LENGTH = REFERENCE_MAX_LENGTH + 16;
+constexpr std::size_t READ_BLOCK = 256 * 1024;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+void AssignLower(std::string& out, std::string_view text) {
+  out.resize(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) out[i] = Lower(text[i]);
+}
+
+// Letters in lower case, digits, and every byte of a non-ASCII character;
+// punctuation and blanks go.
+void AssignFolded(std::string& out, std::string_view text) {
+  out.clear();
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || u >= 0x80) {
+      out.push_back(c);
+    } else if (c >= 'A' && c <= 'Z') {
+      out.push_back(Lower(c));
+    }
+  }
+}
+
+std::uint64_t Hash(std::string_view text, std::uint64_t seed) {
+  const std::uint64_t hash = XXH3_64bits_withSeed(text.data(), text.size(), seed);
+  return hash == 0 ? 1 : hash;  // 0 marks an empty slot
+}
+
+std::uint64_t RandomSeed() {
+  std::random_device device;
+  return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+}
+
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+};
+
+FileIdentity IdentityOfPath(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {true, st.st_dev, st.st_ino, st.st_size};
+}
+
+}  // namespace
+
+void KeyCollector::Line(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.size() < 5 || line[2] != ' ' || line[3] != ' ' || line[4] != '-' ||
+      (line.size() > 5 && line[5] != ' ')) {
+    return;
+  }
+  const std::string_view value = Trim(line.substr(line.size() > 5 ? 6 : 5));
+  const char a = line[0], b = line[1];
+  if (a == 'A' && b == 'N' && !haveId_) {
+    haveId_ = true;
+    AssignLower(id_, value);
+  } else if (a == 'D' && b == 'O' && !haveDoi_) {
+    haveDoi_ = true;
+    AssignLower(doi_, value);
+    std::string_view doi = doi_;
+    for (const std::string_view prefix :
+         {"https://doi.org/", "http://doi.org/", "https://dx.doi.org/", "http://dx.doi.org/", "doi:"}) {
+      if (doi.starts_with(prefix)) {
+        doi.remove_prefix(prefix.size());
+        break;
+      }
+    }
+    doi = Trim(doi);
+    doi_.assign(doi);
+  } else if (((a == 'T' && b == 'I') || (a == 'T' && b == '1')) && !haveTitle_) {
+    haveTitle_ = true;
+    AssignFolded(title_, value);
+  } else if (((a == 'P' && b == 'Y') || (a == 'Y' && b == '1')) && !haveYear_) {
+    haveYear_ = true;
+    year_.clear();
+    for (std::size_t i = 0; i + 4 <= value.size(); ++i) {
+      const std::string_view four = value.substr(i, 4);
+      if (four.find_first_not_of("0123456789") == std::string_view::npos) {
+        year_.assign(four);
+        break;
+      }
+    }
+  } else if (((a == 'A' && b == 'U') || (a == 'A' && b == '1')) && !haveAuthor_) {
+    haveAuthor_ = true;
+    // "Smith,J.A.", "Smith, John A" and "Smith JA" all give "smith".
+    std::size_t end = value.find(',');
+    if (end == std::string_view::npos) end = value.find(' ');
+    AssignFolded(surname_, value.substr(0, end));
+  }
+}
+
+void KeyCollector::Lines(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) {
+      Line(text);
+      return;
+    }
+    Line(text.substr(0, end + 1));
+    text.remove_prefix(end + 1);
+  }
+}
+
+ReferenceKeys KeyCollector::Keys(std::uint64_t seed) {
+  ReferenceKeys keys;
+  auto hashOf = [&](char kind, const std::string& text) {
+    scratch_.assign(1, kind);
+    scratch_.append(text);
+    return Hash(scratch_, seed);
+  };
+  if (!id_.empty()) keys.id = hashOf('I', id_);
+  if (!doi_.empty()) keys.doi = hashOf('D', doi_);
+  if (!title_.empty()) {
+    scratch_.assign(1, 'T');
+    scratch_.append(title_).append(1, '\x1f').append(year_).append(1, '\x1f').append(surname_);
+    keys.title = Hash(scratch_, seed);
+  }
+  return keys;
+}
+
+void KeyCollector::Clear() {
+  id_.clear();
+  doi_.clear();
+  title_.clear();
+  year_.clear();
+  surname_.clear();
+  haveId_ = haveDoi_ = haveTitle_ = haveYear_ = haveAuthor_ = false;
+}
+
+ReferenceKeys KeysOfReference(const Reference& ref, KeyCollector& collector, std::uint64_t seed) {
+  collector.Clear();
+  if (ref.titlePresent) collector.Line(ref.title);
+  collector.Lines(ref.record);
+  return collector.Keys(seed);
+}
+
+DuplicateIndex::DuplicateIndex(std::uint64_t seed) : seed_(seed != 0 ? seed : RandomSeed()) {
+  Clear();
+}
+
+void DuplicateIndex::Clear() {
+  hashes_.assign(FIRST_SLOTS, 0);
+  slotRefs_.assign(FIRST_SLOTS, 0);
+  used_ = 0;
+  refs_.clear();
+  files_.clear();
+  outputs_.clear();
+}
+
+std::uint32_t DuplicateIndex::AddFile(std::string name, const std::string& output) {
+  files_.push_back({std::move(name), OutputNumber(output)});
+  return static_cast<std::uint32_t>(files_.size() - 1);
+}
+
+std::uint32_t DuplicateIndex::OutputNumber(const std::string& output) {
+  for (std::size_t i = 0; i < outputs_.size(); ++i) {
+    if (outputs_[i].path == output) return static_cast<std::uint32_t>(i);
+  }
+  outputs_.push_back({output});
+  return static_cast<std::uint32_t>(outputs_.size() - 1);
+}
+
+std::optional<std::uint32_t> DuplicateIndex::Lookup(std::uint64_t hash) const {
+  const std::size_t mask = hashes_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    if (hashes_[i] == 0) return std::nullopt;
+    if (hashes_[i] == hash) return slotRefs_[i];
+  }
+}
+
+void DuplicateIndex::Insert(std::uint64_t hash, std::uint32_t ref) {
+  const std::size_t mask = hashes_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    if (hashes_[i] == hash) return;  // the first copy keeps the key
+    if (hashes_[i] == 0) {
+      hashes_[i] = hash;
+      slotRefs_[i] = ref;
+      ++used_;
+      return;
+    }
+  }
+}
+
+void DuplicateIndex::Grow() {
+  std::vector<std::uint64_t> hashes(hashes_.size() * 2, 0);
+  std::vector<std::uint32_t> refs(hashes.size(), 0);
+  hashes.swap(hashes_);
+  refs.swap(slotRefs_);
+  used_ = 0;
+  for (std::size_t i = 0; i < hashes.size(); ++i) {
+    if (hashes[i] != 0) Insert(hashes[i], refs[i]);
+  }
+}
+
+template <typename Keep>
+void DuplicateIndex::Rebuild(Keep keep) {
+  std::vector<std::uint64_t> hashes(hashes_.size(), 0);
+  std::vector<std::uint32_t> refs(hashes.size(), 0);
+  hashes.swap(hashes_);
+  refs.swap(slotRefs_);
+  used_ = 0;
+  for (std::size_t i = 0; i < hashes.size(); ++i) {
+    if (hashes[i] != 0 && keep(refs[i])) Insert(hashes[i], refs[i]);
+  }
+}
+
+std::optional<FirstCopy> DuplicateIndex::Find(const ReferenceKeys& keys) const {
+  std::optional<std::uint32_t> ref;
+  if (keys.id != 0) ref = Lookup(keys.id);
+  if (!ref && keys.doi != 0) ref = Lookup(keys.doi);
+  if (!ref && keys.id == 0 && keys.doi == 0 && keys.title != 0) ref = Lookup(keys.title);
+  if (!ref) return std::nullopt;
+  const Copy& copy = refs_[*ref];
+  return FirstCopy{copy.ordinal, files_[copy.file].name};
+}
+
+void DuplicateIndex::Add(const ReferenceKeys& keys, std::int32_t ordinal, std::uint32_t file) {
+  if (keys.Empty()) return;
+  const auto ref = static_cast<std::uint32_t>(refs_.size());
+  refs_.push_back({ordinal, file});
+  for (const std::uint64_t hash : {keys.id, keys.doi, keys.title}) {
+    if (hash == 0) continue;
+    // At most three quarters of the slots are used, so that a look-up for
+    // a new key ends soon at an empty slot.
+    if ((used_ + 1) * 4 > hashes_.size() * 3) Grow();
+    Insert(hash, ref);
+  }
+}
+
+void DuplicateIndex::RollBack(std::size_t references) {
+  if (references >= refs_.size()) return;
+  Rebuild([references](std::uint32_t ref) { return ref < references; });
+  refs_.resize(references);
+}
+
+void DuplicateIndex::ForgetOutput(std::uint32_t output) {
+  Rebuild([this, output](std::uint32_t ref) { return files_[refs_[ref].file].output != output; });
+  outputs_[output].known = false;
+}
+
+bool DuplicateIndex::KnowsOutput(const std::string& output) const {
+  for (const OutputState& state : outputs_) {
+    if (state.path != output) continue;
+    if (!state.known) return false;
+    const FileIdentity now = IdentityOfPath(output);
+    // A file that nobody has touched since keeps its device, inode and
+    // size; one deleted and made anew, cut, or added to by another program
+    // does not.
+    return now.exists && now.device == state.device && now.inode == state.inode &&
+           now.size == state.size;
+  }
+  return false;
+}
+
+void DuplicateIndex::NoteOutputWritten(const std::string& output) {
+  OutputState& state = outputs_[OutputNumber(output)];
+  const FileIdentity now = IdentityOfPath(output);
+  state.known = now.exists;
+  state.device = now.device;
+  state.inode = now.inode;
+  state.size = now.size;
+}
+
+bool DuplicateIndex::ReadOutput(const std::string& output) {
+  const std::uint32_t number = OutputNumber(output);
+  ForgetOutput(number);
+  const int fd = ::open(output.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+
+  const std::uint32_t file = AddFile(output, output);
+  KeyCollector collector;
+  std::int32_t ordinal = 0;
+  std::string line;
+  bool skipping = false;  // the rest of a line too long to look at
+  auto endLine = [&] {
+    if (line.starts_with("ER  -")) {
+      ++ordinal;
+      Add(collector.Keys(seed_), ordinal, file);
+      collector.Clear();
+    } else {
+      collector.Line(line);
+    }
+    line.clear();
+  };
+  std::string block(READ_BLOCK, '\0');
+  bool ok = true;
+  for (;;) {
+    const ssize_t got = ::read(fd, block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    std::string_view rest(block.data(), static_cast<std::size_t>(got));
+    while (!rest.empty()) {
+      const std::size_t end = rest.find('\n');
+      const std::string_view piece = rest.substr(0, end);
+      if (!skipping) {
+        if (line.size() + piece.size() > LINE_MAX_LENGTH) {
+          skipping = true;
+          line.clear();
+        } else {
+          line.append(piece);
+        }
+      }
+      if (end == std::string_view::npos) break;
+      if (!skipping) endLine();
+      skipping = false;
+      rest.remove_prefix(end + 1);
+    }
+  }
+  // A last record without its end line was cut off: it is not counted.
+  if (ok && ::fstat(fd, &st) == 0) {
+    OutputState& state = outputs_[number];
+    state.known = true;
+    state.device = st.st_dev;
+    state.inode = st.st_ino;
+    state.size = st.st_size;
+  }
+  ::close(fd);
+  if (!ok) ForgetOutput(number);
+  return ok;
+}
+
+std::size_t DuplicateIndex::MemoryBytes() const {
+  std::size_t bytes = hashes_.capacity() * sizeof(std::uint64_t) +
+                      slotRefs_.capacity() * sizeof(std::uint32_t) + refs_.capacity() * sizeof(Copy) +
+                      files_.capacity() * sizeof(File) + outputs_.capacity() * sizeof(OutputState);
+  for (const File& f : files_) bytes += f.name.capacity();
+  return bytes;
+}
+
+}  // namespace tagwise

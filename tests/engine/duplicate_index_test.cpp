@@ -1,0 +1,132 @@
+#include "engine/duplicate_index.h"
+
+#include <gtest/gtest.h>
+
+#include "test_files.h"
+
+namespace tagwise {
+namespace {
+
+constexpr std::uint64_t SEED = 12345;
+
+ReferenceKeys KeysOf(const std::string& lines) {
+  KeyCollector collector;
+  collector.Lines(lines);
+  return collector.Keys(SEED);
+}
+
+TEST(DuplicateIndexTest, EachRuleFindsTheFirstCopyAndOnlyIt) {
+  const std::string title = "TI  - Aspirin in stroke: a trial\r\nPY  - 1996\r\nAU  - Smith,J.A.\r\n";
+  const struct {
+    const char* name;
+    std::string first;
+    std::string later;
+    bool duplicate;
+  } kCases[] = {
+      {"same PMID, all else differs", "AN  - 123\r\nTI  - A\r\n", "AN  - 123\r\nTI  - B\r\n", true},
+      {"other PMID, same title", "AN  - 123\r\n" + title, "AN  - 124\r\n" + title, false},
+      {"DOI with and without https://doi.org/", "DO  - 10.1000/ABC\r\n",
+       "DO  - https://doi.org/10.1000/abc\r\n", true},
+      {"DOI with doi: and blanks", "DO  - doi: 10.1000/abc \r\n", "DO  - 10.1000/ABC\r\n", true},
+      {"DOI behind http://dx.doi.org/", "DO  - http://dx.doi.org/10.1/x\r\n", "DO  - 10.1/X\r\n", true},
+      {"other DOI", "DO  - 10.1000/abc\r\n", "DO  - 10.1000/abd\r\n", false},
+      {"new PMID, known DOI", "AN  - 1\r\nDO  - 10.1/x\r\n", "AN  - 2\r\nDO  - 10.1/x\r\n", true},
+      {"title folded: case, punctuation, blanks",
+       "TI  - Aspirin in stroke: a trial.\r\nPY  - 1996 Jan\r\nAU  - Smith, John A\r\n",
+       "TI  - ASPIRIN IN STROKE -- A  TRIAL\r\nPY  - 1996\r\nAU  - Smith JA\r\n", true},
+      {"same title, other year", title, "TI  - Aspirin in stroke: a trial\r\nPY  - 1997\r\nAU  - Smith,J.A.\r\n", false},
+      {"same title, other first author", title,
+       "TI  - Aspirin in stroke: a trial\r\nPY  - 1996\r\nAU  - Jones,K.\r\nAU  - Smith,J.A.\r\n", false},
+      {"title of a reference with a PMID, later one with neither", "AN  - 9\r\n" + title, title, true},
+      {"same title, but the later one has a DOI of its own", title, "DO  - 10.1/z\r\n" + title, false},
+      {"RIS tags of other writers: T1, Y1, A1", title,
+       "T1  - Aspirin in stroke; a trial\nY1  - 1996///\nA1  - Smith, J.\n", true},
+      {"nothing to compare", "N1  - a note\r\n", "N1  - a note\r\n", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    DuplicateIndex index(SEED);
+    const std::uint32_t file = index.AddFile("PM001.TXT", "out.txt");
+    EXPECT_FALSE(index.Find(KeysOf(c.first)));
+    index.Add(KeysOf(c.first), 4, file);
+    const std::optional<FirstCopy> found = index.Find(KeysOf(c.later));
+    ASSERT_EQ(c.duplicate, found.has_value());
+    if (found) {
+      EXPECT_EQ(4, found->ordinal);
+      EXPECT_EQ("PM001.TXT", found->file);
+    }
+  }
+}
+
+TEST(DuplicateIndexTest, KeysOfAReferenceAreThoseOfItsWrittenRecord) {
+  Reference ref;
+  ref.title = "TI  - Main title; Subtitle";
+  ref.titlePresent = true;
+  ref.record = "AU  - Smith,J.A.\r\nPY  - 1996\r\nJO  - Lancet\r\n";
+  KeyCollector collector;
+  const ReferenceKeys fromReference = KeysOfReference(ref, collector, SEED);
+  const ReferenceKeys fromFile =
+      KeysOf("\r\nTY  - JOUR\r\nTI  - Main title; Subtitle\r\nAU  - Smith,J.A.\r\nPY  - 1996\r\n");
+  EXPECT_NE(0u, fromReference.title);
+  EXPECT_EQ(fromFile.title, fromReference.title);
+}
+
+TEST(DuplicateIndexTest, ManyReferencesGrowTheTableAndRollBackForgetsTheLatest) {
+  DuplicateIndex index(SEED);
+  const std::uint32_t file = index.AddFile("in.txt", "out.txt");
+  auto keys = [](int i) { return KeysOf("AN  - " + std::to_string(i) + "\r\n"); };
+  for (int i = 1; i <= 5000; ++i) index.Add(keys(i), i, file);
+  EXPECT_EQ(5000u, index.References());
+  index.RollBack(3000);
+  EXPECT_EQ(3000, index.Find(keys(3000))->ordinal);
+  EXPECT_FALSE(index.Find(keys(3001)));
+  EXPECT_FALSE(index.Find(keys(5000)));
+  index.Add(keys(5000), 7, file);
+  EXPECT_EQ(7, index.Find(keys(5000))->ordinal);
+}
+
+TEST(DuplicateIndexTest, AnExistingOutputIsReadOnceAndReadAgainWhenChanged) {
+  TempDir dir;
+  const std::string out = dir / "out.txt";
+  // CR LF and LF records; the last record is cut off before its end line.
+  WriteFile(out,
+            "\r\nTY  - JOUR\r\nAN  - 11\r\nER  - \r\n"
+            "\nTY  - JOUR\nDO  - 10.1/b\nER  - \n"
+            "\r\nTY  - JOUR\r\nAN  - 33\r\n");
+  DuplicateIndex index(SEED);
+  EXPECT_FALSE(index.KnowsOutput(out));
+  ASSERT_TRUE(index.ReadOutput(out));
+  EXPECT_TRUE(index.KnowsOutput(out));
+  const std::optional<FirstCopy> second = index.Find(KeysOf("DO  - 10.1/B\r\n"));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(2, second->ordinal);
+  EXPECT_EQ(out, second->file);
+  EXPECT_TRUE(index.Find(KeysOf("AN  - 11\r\n")));
+  EXPECT_FALSE(index.Find(KeysOf("AN  - 33\r\n")));
+
+  // Another program empties the file: what it held is forgotten when it is
+  // read again.
+  WriteFile(out, "");
+  EXPECT_FALSE(index.KnowsOutput(out));
+  ASSERT_TRUE(index.ReadOutput(out));
+  EXPECT_FALSE(index.Find(KeysOf("AN  - 11\r\n")));
+  EXPECT_TRUE(index.ReadOutput(dir / "missing.txt"));
+  EXPECT_FALSE(index.ReadOutput(dir.path().string()));
+}
+
+TEST(DuplicateIndexTest, ReferencesWrittenByTheRunKeepTheOutputKnown) {
+  TempDir dir;
+  const std::string out = dir / "out.txt";
+  DuplicateIndex index(SEED);
+  ASSERT_TRUE(index.ReadOutput(out));  // not there yet
+  const std::uint32_t file = index.AddFile("PM001.TXT", out);
+  WriteFile(out, "\r\nTY  - JOUR\r\nAN  - 5\r\nER  - \r\n");
+  index.Add(KeysOf("AN  - 5\r\n"), 1, file);
+  index.NoteOutputWritten(out);
+  EXPECT_TRUE(index.KnowsOutput(out));
+  WriteFile(out, "\r\nTY  - JOUR\r\nAN  - 5\r\nER  - \r\nmore");
+  EXPECT_FALSE(index.KnowsOutput(out));
+}
+
+}  // namespace
+}  // namespace tagwise
