@@ -1,0 +1,114 @@
+#include "engine/output_series.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace tagwise {
+
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string PiecePath(const std::string& base, int piece) {
+  if (piece == 0) return base;
+  const std::size_t slash = base.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  std::size_t dot = base.rfind('.');
+  // A dot in a folder's name or at the start of the name begins no
+  // extension.
+  if (dot == std::string::npos || dot <= nameStart) dot = base.size();
+  const std::string_view stem = std::string_view(base).substr(nameStart, dot - nameStart);
+  const std::string_view extension = std::string_view(base).substr(dot);
+  const std::string folder = base.substr(0, nameStart);
+
+  const bool numbered = stem.size() > 2 && (stem[0] == 'r' || stem[0] == 'R') &&
+                        (stem[1] == 'm' || stem[1] == 'M') &&
+                        stem.substr(2).find_first_not_of("0123456789") == std::string_view::npos;
+  if (numbered && stem.size() - 2 <= 9) {
+    const std::string_view digits = stem.substr(2);
+    long long number = 0;
+    for (const char c : digits) number = number * 10 + (c - '0');
+    std::string counted = std::to_string(number + piece);
+    if (counted.size() < digits.size()) counted.insert(0, digits.size() - counted.size(), '0');
+    return folder + std::string(stem.substr(0, 2)) + counted + std::string(extension);
+  }
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "-%03d", piece);
+  return folder + std::string(stem) + suffix + std::string(extension);
+}
+
+bool CountRecords(const std::string& path, std::int64_t& count) {
+  count = 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  std::vector<char> block(256 * 1024);
+  // What of "ER  -" has been seen at the start of the current line: 0 at
+  // a line's start, -1 once the line is known to be another one.
+  constexpr std::string_view END_TAG = "ER  -";
+  int matched = 0;
+  bool ok = true;
+  for (;;) {
+    const ssize_t got = ::read(fd, block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ok = false;
+    if (got <= 0) break;
+    for (ssize_t i = 0; i < got; ++i) {
+      const char c = block[static_cast<std::size_t>(i)];
+      if (c == '\n') {
+        matched = 0;
+      } else if (matched >= 0 && matched < static_cast<int>(END_TAG.size())) {
+        matched = c == END_TAG[static_cast<std::size_t>(matched)] ? matched + 1 : -1;
+        if (matched == static_cast<int>(END_TAG.size())) ++count;
+      }
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool OutputSeries::Choose(const std::string& base, std::string& path) {
+  path = base;
+  if (limit_ <= 0) return true;
+  if (!known_ || base != base_) {
+    base_ = base;
+    piece_ = 0;
+    while (Exists(PiecePath(base_, piece_ + 1))) ++piece_;
+    if (!CountRecords(PiecePath(base_, piece_), records_)) return false;
+    known_ = true;
+  }
+  path = PiecePath(base_, piece_);
+  while (Full()) {
+    if (!Next(path)) return false;
+  }
+  return true;
+}
+
+bool OutputSeries::Next(std::string& path) {
+  ++piece_;
+  path = PiecePath(base_, piece_);
+  if (!CountRecords(path, records_)) {
+    known_ = false;
+    return false;
+  }
+  return true;
+}
+
+void OutputSeries::Reset() {
+  known_ = false;
+  base_.clear();
+  piece_ = 0;
+  records_ = 0;
+}
+
+}  // namespace tagwise

@@ -1,0 +1,56 @@
+// A split output: at most so many records per file, continued in numbered
+// files beside the first (rm000.txt, rm001.txt, ...; out.txt, out-001.txt,
+// ...), each with its own log.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tagwise {
+
+// The piece-th file of the series that begins with base (piece 0 is base
+// itself). A name of the default's numbered form, "rm" and digits, counts
+// on in its digits, keeping their width: rm000.txt, rm001.txt, ...,
+// rm999.txt, rm1000.txt. Any other name gets "-001", "-002", ... in front
+// of its extension: out.txt, out-001.txt; results, results-001.
+std::string PiecePath(const std::string& base, int piece);
+
+// The number of RIS records in the file at path (its "ER  -" lines); 0 when
+// it does not exist. Returns false when it exists but cannot be read.
+[[nodiscard]] bool CountRecords(const std::string& path, std::int64_t& count);
+
+// Where a split run writes: the series, its current piece and how many
+// records that piece holds. Kept for a whole run, so that the tasks of a
+// run fill each piece in turn.
+class OutputSeries {
+ public:
+  // limit 0: no split; every task writes to its output file as it is.
+  void SetLimit(std::int64_t limit) { limit_ = limit; }
+  std::int64_t Limit() const { return limit_; }
+
+  // The file that the next record of a task writing to base goes to. For a
+  // base that the run has not written to, the last existing piece is
+  // taken, and its records counted. Returns false when a piece cannot be
+  // read; path then names it.
+  [[nodiscard]] bool Choose(const std::string& base, std::string& path);
+  // One record was written to the current piece.
+  void RecordWritten() { ++records_; }
+  // Whether the current piece is full, so that the next record goes to the
+  // next piece.
+  bool Full() const { return limit_ > 0 && records_ >= limit_; }
+  // Starts the next piece. Returns false when it exists and cannot be
+  // read.
+  [[nodiscard]] bool Next(std::string& path);
+
+  // Forgets the position, as at the start of a run.
+  void Reset();
+
+ private:
+  std::int64_t limit_ = 0;
+  std::string base_;
+  bool known_ = false;
+  int piece_ = 0;
+  std::int64_t records_ = 0;
+};
+
+}  // namespace tagwise
