@@ -61,6 +61,9 @@ struct Settings {
   int DefFilter = 0;
   int StayOnTop = 0;
   int RMVersion = 0;  // 0 = Reference Manager 6, 1 = 7, 2 = 8
+  // A reference whose identifier the run has already written is logged as
+  // a duplicate instead of written again.
+  int SkipDuplicates = 0;
 };
 
 // The run-wide counters, shown when the queue is done and then reset.
@@ -70,6 +73,8 @@ struct ConversionStats {
   std::int32_t ReferencesNotConverted = 0;
   std::int32_t Warnings = 0;
   std::int32_t Errors = 0;
+  std::int32_t DuplicatesSkipped = 0;  // logged as duplicates, not written
+  std::int32_t ReferencesWritten = 0;  // records written to the output
 };
 
 }  // namespace tagwise

@@ -69,6 +69,7 @@ Settings ReadSettings(const std::string& path) {
   settings.StayOnTop = ReadInteger(store, "StayOnTop", defaults.StayOnTop);
   settings.DefFilter = ReadInteger(store, "DefFilter", defaults.DefFilter);
   settings.RMVersion = ReadInteger(store, "RMVersion", defaults.RMVersion);
+  settings.SkipDuplicates = ReadInteger(store, "SkipDuplicates", defaults.SkipDuplicates);
   store.endGroup();
   return settings;
 }
@@ -89,6 +90,7 @@ bool WriteSettings(const std::string& path, const Settings& settings) {
       {"RMVersion", settings.RMVersion},   {"ErrorTag", settings.ErrorTag},
       {"ErrorAuthor", settings.ErrorAuthor}, {"AutoDetect", settings.AutoDetect},
       {"DefFilter", settings.DefFilter},   {"StayOnTop", settings.StayOnTop},
+      {"SkipDuplicates", settings.SkipDuplicates},
   };
   for (const auto& entry : integers) store.setValue(entry.key, QString::number(entry.value));
   store.endGroup();

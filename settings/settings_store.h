@@ -1,5 +1,5 @@
 // The per-user settings store: the section "Tagwise" of an INI file at the
-// platform's usual place, with nine keys.
+// platform's usual place, with ten keys.
 #pragma once
 
 #include <string>
@@ -12,13 +12,13 @@ namespace tagwise {
 // user's configuration directory), unless a path is given.
 std::string DefaultSettingsPath();
 
-// Reads the nine keys from the file at path; a missing file, section or key
+// Reads the ten keys from the file at path; a missing file, section or key
 // gives the default. A toggle keeps the number stored (7 stays 7).
 Settings ReadSettings(const std::string& path);
 
-// Writes all nine keys, in the order DefOutfile, Sound, Notify, RMVersion,
-// ErrorTag, ErrorAuthor, AutoDetect, DefFilter, StayOnTop, integers as
-// decimal text. Returns false when the file could not be written.
+// Writes all ten keys, in the order DefOutfile, Sound, Notify, RMVersion,
+// ErrorTag, ErrorAuthor, AutoDetect, DefFilter, StayOnTop, SkipDuplicates,
+// integers as decimal text. Returns false when the file could not be written.
 bool WriteSettings(const std::string& path, const Settings& settings);
 
 }  // namespace tagwise

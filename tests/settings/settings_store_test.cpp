@@ -44,13 +44,14 @@ TEST_F(SettingsStoreTest, MissingFileOrSectionGivesDefaults) {
     EXPECT_EQ(0, s.DefFilter);
     EXPECT_EQ(0, s.StayOnTop);
     EXPECT_EQ(0, s.RMVersion);
+    EXPECT_EQ(0, s.SkipDuplicates);
   }
 }
 
 TEST_F(SettingsStoreTest, ReadsStoredValuesAsTyped) {
   WriteFile(PathOf("t.ini"),
             "[Tagwise]\nDefOutfile=/home/u/refs/out.ris\nSound=7\nNotify=0\nErrorTag=-3\n"
-            "ErrorAuthor=abc\nAutoDetect=12xyz\nDefFilter=6\nRMVersion=2\n");
+            "ErrorAuthor=abc\nAutoDetect=12xyz\nDefFilter=6\nRMVersion=2\nSkipDuplicates=3\n");
   const Settings s = ReadSettings(PathOf("t.ini"));
   EXPECT_EQ("/home/u/refs/out.ris", s.DefOutfile);
   EXPECT_EQ(7, s.Sound);  // a toggle keeps its number
@@ -61,9 +62,10 @@ TEST_F(SettingsStoreTest, ReadsStoredValuesAsTyped) {
   EXPECT_EQ(6, s.DefFilter);    // out of range is kept: the task runs without filter
   EXPECT_EQ(0, s.StayOnTop);    // missing key: default
   EXPECT_EQ(2, s.RMVersion);
+  EXPECT_EQ(3, s.SkipDuplicates);
 }
 
-TEST_F(SettingsStoreTest, WritesAllNineKeysAsDecimalTextAndReadsThemBack) {
+TEST_F(SettingsStoreTest, WritesAllTenKeysAsDecimalTextAndReadsThemBack) {
   const std::string path = PathOf("sub/dir/tagwise.ini");  // directories are made
   WriteFile(PathOf("keep.ini"), "");
   Settings s;
@@ -76,12 +78,14 @@ TEST_F(SettingsStoreTest, WritesAllNineKeysAsDecimalTextAndReadsThemBack) {
   s.DefFilter = 5;
   s.StayOnTop = 1;
   s.RMVersion = 2;
+  s.SkipDuplicates = 1;
   ASSERT_TRUE(WriteSettings(path, s));
 
   const std::string text = ReadFile(path);
   EXPECT_NE(std::string::npos, text.find("[Tagwise]"));
   for (const char* line : {"Sound=7", "Notify=0", "RMVersion=2", "ErrorTag=1", "ErrorAuthor=0",
-                           "AutoDetect=0", "DefFilter=5", "StayOnTop=1", "DefOutfile="}) {
+                           "AutoDetect=0", "DefFilter=5", "StayOnTop=1", "SkipDuplicates=1",
+                           "DefOutfile="}) {
     SCOPED_TRACE(line);
     EXPECT_NE(std::string::npos, text.find(std::string("\n") + line));
   }
@@ -95,6 +99,7 @@ TEST_F(SettingsStoreTest, WritesAllNineKeysAsDecimalTextAndReadsThemBack) {
   EXPECT_EQ(5, back.DefFilter);
   EXPECT_EQ(1, back.StayOnTop);
   EXPECT_EQ(2, back.RMVersion);
+  EXPECT_EQ(1, back.SkipDuplicates);
 }
 
 TEST_F(SettingsStoreTest, WritingKeepsOtherSectionsAndReplacesEditedValues) {

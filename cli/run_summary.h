@@ -1,0 +1,40 @@
+// What a run of tagwise-convert did, per input file and in total, for the
+// summary on standard output and the machine-readable summary.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/types.h"
+#include "engine/convert_task.h"
+
+namespace tagwise {
+
+// One task of the run: its input, how it ended, what it counted (its share
+// of the run's counters) and the files it wrote.
+struct TaskSummary {
+  std::string input;
+  TaskOutcome outcome = TASK_DONE;
+  ConversionStats counts;
+  std::vector<std::string> outputs;
+  std::vector<std::string> logs;
+};
+
+// The counters after minus the counters before.
+ConversionStats StatsBetween(const ConversionStats& before, const ConversionStats& after);
+
+// The summary as JSON: {"files": [one object per task], "total": {...}},
+// each with "read", "written", "not_converted", "duplicates_skipped",
+// "warnings", "errors", "outputs" and "logs"; a file's also with "input"
+// and "result", the total's with "files_processed". Paths that are not
+// UTF-8 have their odd bytes replaced.
+std::string SummaryJson(const std::vector<TaskSummary>& tasks, const ConversionStats& total);
+
+// Writes text to path whole or not at all: into a new file beside it that
+// then takes its name. "-" writes to out. Returns false when it could not
+// be written; errorText then says why.
+[[nodiscard]] bool WriteWhole(const std::string& path, const std::string& text, std::FILE* out,
+                              std::string& errorText);
+
+}  // namespace tagwise
