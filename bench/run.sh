@@ -22,8 +22,9 @@ convert=$build/cli/tagwise-convert
 corpus=$build/bench/tagwise-corpus
 timed=$build/bench/tagwise-timed
 micro=$build/bench/tagwise-micro-bench
+indexMemory=$build/bench/tagwise-index-memory
 window=$build/shell/tagwise
-for tool in "$convert" "$corpus" "$timed" "$micro"; do
+for tool in "$convert" "$corpus" "$timed" "$micro" "$indexMemory"; do
   [ -x "$tool" ] || { echo "bench/run.sh: $tool is missing; build with -DTAGWISE_BENCH=ON" >&2; exit 1; }
 done
 
@@ -84,7 +85,39 @@ for file in "${files[@]}"; do
   wcTime[$name]=$wcSecs
   rows+=("| $name | $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') | $cvSecs | $(mbps "$bytes" "$cvSecs") | $(awk -v k="$cvKib" 'BEGIN { printf "%.1f", k / 1024 }') | $wcSecs | $catSecs | **$(ratio "$cvSecs" "$wcSecs")** | $(ratio "$cvSecs" "$catSecs") |")
 done
-rm -f "$scratch"/*_1G.TXT
+
+# Duplicates skipped on the 1 GB file: once with references that are all
+# distinct, once with a file that holds 50 MB of references twenty times
+# over. Each is timed without and with --skip-duplicates; the summary of
+# the second run gives the number skipped.
+echo "Timing PM_1G with duplicates skipped ..." >&2
+"$corpus" PM 50M "$scratch/PM_50M.TXT" 3
+repeating=$scratch/PM_1G_repeating.TXT
+: >"$repeating"
+for ((i = 0; i < 20; i++)); do cat "$scratch/PM_50M.TXT" >>"$repeating"; done
+rm -f "$scratch/PM_50M.TXT"
+declare -a dupRows=()
+declare -A dupRatio=() dupRss=()
+for kind in distinct repeating; do
+  file=$scratch/PM_1G.TXT
+  [ "$kind" = repeating ] && file=$repeating
+  out=$scratch/out.txt
+  cat "$file" >/dev/null
+  read -r offSecs offKib < <(
+    BEFORE="rm -f '$out' '${out%.*}.LOG'" measure "$convert" --config "$config" -q -o "$out" "$file")
+  read -r onSecs onKib < <(
+    BEFORE="rm -f '$out' '${out%.*}.LOG'" measure "$convert" --config "$config" -q --skip-duplicates -o "$out" "$file")
+  rm -f "$out" "${out%.*}.LOG"
+  "$convert" --config "$config" -q --skip-duplicates --summary-json "$scratch/summary.json" -o "$out" "$file" || true
+  read -r refsRead refsSkipped < <(python3 -c 'import json, sys; t = json.load(open(sys.argv[1]))["total"]; print(t["read"], t["duplicates_skipped"])' "$scratch/summary.json")
+  rm -f "$out" "${out%.*}.LOG" "$scratch/summary.json"
+  dupRatio[$kind]=$(ratio "$onSecs" "$offSecs")
+  dupRss[$kind]=$onKib
+  dupRows+=("| PM_1G, $kind | $refsRead | $refsSkipped | $offSecs | $onSecs | **${dupRatio[$kind]}** | $(awk -v k="$offKib" 'BEGIN { printf "%.1f", k / 1024 }') | $(awk -v k="$onKib" 'BEGIN { printf "%.1f", k / 1024 }') |")
+done
+rm -f "$scratch"/*_1G.TXT "$repeating"
+read -r _ _ _ indexIdTitle < <("$indexMemory" 1000000 | grep '^id+title')
+read -r _ _ _ indexTitle < <("$indexMemory" 1000000 | grep '^title')
 
 echo "Timing 10,000 one-reference tasks ..." >&2
 many=$scratch/many
@@ -172,6 +205,10 @@ verdict() { awk -v v="$1" -v lim="$2" -v dir="$3" 'BEGIN { ok = (dir == "<=" ? v
   echo "| peak RSS < 16 MB, flat | $(awk -v a="$rss10" -v b="$rss100" -v c="$rss1g" 'BEGIN { printf "%.1f / %.1f / %.1f MB at 10 MB / 100 MB / 1 GB", a/1024, b/1024, c/1024 }') | $(verdict "$(awk -v c="$rss1g" 'BEGIN { print c / 1024 }')" 15.99 "<=") |"
   echo "| 1 GB run <= 11 x the 100 MB run | $growth x | $(verdict "$growth" 11 "<=") |"
   echo "| 10,000 one-reference files >= 2,000 tasks/s | $tasksPerSecond tasks/s | $(verdict "$tasksPerSecond" 2000 ">=") |"
+  for kind in distinct repeating; do
+    echo "| duplicates skipped, $kind: time <= 1.2 x without | ${dupRatio[$kind]} x | $(verdict "${dupRatio[$kind]}" 1.2 "<=") |"
+    echo "| duplicates skipped, $kind: peak RSS < 64 MB | $(awk -v k="${dupRss[$kind]}" 'BEGIN { printf "%.1f MB", k / 1024 }') | $(verdict "$(awk -v k="${dupRss[$kind]}" 'BEGIN { print k / 1024 }')" 63.99 "<=") |"
+  done
   if [ -n "$guiRatio" ]; then
     echo "| window <= 1.15 x the command line, 100 MB | $guiRatio x whole runs; $guiNetRatio x without the start of either program | $(verdict "$guiRatio" 1.15 "<=") whole; $(verdict "$guiNetRatio" 1.15 "<=") without the start |"
   else
@@ -183,6 +220,16 @@ verdict() { awk -v v="$1" -v lim="$2" -v dir="$3" 'BEGIN { ok = (dir == "<=" ? v
   echo "| File | MB | convert s | MB/s | peak RSS MB | wc -l s | cat s | convert / wc -l | convert / cat |"
   echo "|---|---|---|---|---|---|---|---|---|"
   printf '%s\n' "${rows[@]}"
+  echo
+  echo "## Duplicates skipped (1 GB PubMed-type file)"
+  echo
+  echo "| File | references | duplicates | without s | with s | with / without | peak RSS MB without | with |"
+  echo "|---|---|---|---|---|---|---|---|"
+  printf '%s\n' "${dupRows[@]}"
+  echo
+  echo "The index holds $indexIdTitle bytes per reference with an accession number and a title" \
+    "(today's PubMed records: two keys), $indexTitle bytes with a title alone (one key), measured" \
+    "over a million references by \`build-bench/bench/tagwise-index-memory 1000000\`."
   echo
   echo "## Queue and window"
   echo
