@@ -357,6 +357,11 @@ bool DuplicateIndex::ReadOutput(const std::string& output) {
   return ok;
 }
 
+std::optional<FirstCopy> TaskDuplicates::Check(const Reference& ref) {
+  keys_ = KeysOfReference(ref, collector_, index_.Seed());
+  return index_.Find(keys_);
+}
+
 std::size_t DuplicateIndex::MemoryBytes() const {
   std::size_t bytes = hashes_.capacity() * sizeof(std::uint64_t) +
                       slotRefs_.capacity() * sizeof(std::uint32_t) + refs_.capacity() * sizeof(Copy) +

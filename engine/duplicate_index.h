@@ -140,4 +140,24 @@ class DuplicateIndex {
   std::vector<OutputState> outputs_;
 };
 
+// The duplicate check of one task: the references of its input against the
+// run's index. The index must outlive it.
+class TaskDuplicates {
+ public:
+  TaskDuplicates(DuplicateIndex& index, std::string inputPath, const std::string& outputPath)
+      : index_(index), file_(index.AddFile(std::move(inputPath), outputPath)) {}
+
+  // The first copy of ref when the run has written it already; else none,
+  // and ref's keys are kept for Written.
+  std::optional<FirstCopy> Check(const Reference& ref);
+  // The reference last checked was written, as the ordinal-th of the input.
+  void Written(std::int32_t ordinal) { index_.Add(keys_, ordinal, file_); }
+
+ private:
+  DuplicateIndex& index_;
+  std::uint32_t file_;
+  KeyCollector collector_;
+  ReferenceKeys keys_;
+};
+
 }  // namespace tagwise
