@@ -5,11 +5,15 @@
 
 namespace tagwise {
 
-ResultDialog::ResultDialog(QWidget* parent, const ConversionStats& stats, std::string logPath)
+ResultDialog::ResultDialog(QWidget* parent, const ConversionStats& stats, std::string logPath,
+                           bool showDuplicates)
     : QDialog(parent), logPath_(std::move(logPath)) {
   setObjectName(QStringLiteral("RESULTBOX"));
   const DialogUnits u(*this);
-  SetUpDialog(*this, u, QStringLiteral("Convert Results"), 139, 140);
+  // The row of duplicates skipped stands below the errors, and the buttons
+  // move down by one row.
+  const int extra = showDuplicates ? 15 : 0;
+  SetUpDialog(*this, u, QStringLiteral("Convert Results"), 139, 140 + extra);
   AddText(*this, u, QStringLiteral("Tagwise has finished the conversion."), {11, 11, 128, 8});
   const struct {
     const char* label;
@@ -28,8 +32,14 @@ ResultDialog::ResultDialog(QWidget* parent, const ConversionStats& stats, std::s
     AddText(*this, u, QString::fromLatin1(row.label), {10, row.y, row.labelWidth, 8});
     AddText(*this, u, QString::number(row.value), {105, row.y, 34, 8}, QString::fromLatin1(row.id));
   }
-  auto* close = AddButton(*this, u, QStringLiteral("Close"), {10, 116, 50, 14}, QStringLiteral("1"), true);
-  auto* viewLog = AddButton(*this, u, QStringLiteral("View log"), {70, 116, 50, 14}, QStringLiteral("1004"));
+  if (showDuplicates) {
+    AddText(*this, u, QStringLiteral("Duplicates skipped:"), {10, 101, 95, 8});
+    AddText(*this, u, QString::number(stats.DuplicatesSkipped), {105, 101, 34, 8}, QStringLiteral("1015"));
+  }
+  auto* close =
+      AddButton(*this, u, QStringLiteral("Close"), {10, 116 + extra, 50, 14}, QStringLiteral("1"), true);
+  auto* viewLog =
+      AddButton(*this, u, QStringLiteral("View log"), {70, 116 + extra, 50, 14}, QStringLiteral("1004"));
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   connect(viewLog, &QPushButton::clicked, this, [this] { OpenInViewer(logPath_); });
   close->setFocus();

@@ -12,8 +12,10 @@ class ResultDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // "View log" opens logPath and leaves the dialog open.
-  ResultDialog(QWidget* parent, const ConversionStats& stats, std::string logPath);
+  // "View log" opens logPath and leaves the dialog open. showDuplicates:
+  // a row with the duplicates skipped (id 1015) below the errors.
+  ResultDialog(QWidget* parent, const ConversionStats& stats, std::string logPath,
+               bool showDuplicates = false);
 
   // Only "Close" (or Enter) closes the dialog: Escape and the window's close
   // button do nothing.

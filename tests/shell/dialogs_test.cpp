@@ -118,6 +118,10 @@ class DialogsTest : public QObject {
     QCOMPARE(dialog.findChild<QLabel*>("1009")->text(), QStringLiteral("3"));
     QCOMPARE(dialog.findChild<QLabel*>("1008")->text(), QStringLiteral("40000"));
     QCOMPARE(dialog.findChild<QLabel*>("1007")->text(), QStringLiteral("2"));
+    QVERIFY(dialog.findChild<QLabel*>("1015") == nullptr);
+    stats.DuplicatesSkipped = 17;
+    QCOMPARE(ResultDialog(nullptr, stats, "rm000.LOG", true).findChild<QLabel*>("1015")->text(),
+             QStringLiteral("17"));
 
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
