@@ -2,7 +2,7 @@
 // only ever appended to.
 #pragma once
 
-#include <sys/types.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <string>
@@ -10,6 +10,9 @@
 #include <vector>
 
 namespace tagwise {
+
+// Whether the paths a and b name one existing file (through links too).
+bool SameFile(const std::string& a, const std::string& b);
 
 // An input file opened for reading. A directory cannot be opened.
 class InputFile {
@@ -30,8 +33,7 @@ class InputFile {
  private:
   int fd_ = -1;
   long long length_ = 0;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
+  struct stat identity_ {};  // the device and inode of the open file
 };
 
 // A file opened for appending: every write goes to its end.

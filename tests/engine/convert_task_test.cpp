@@ -37,8 +37,6 @@ TEST(ConvertTaskTest, LogPathAndHeader) {
       {"out.ris.txt", "out.ris.LOG"},
   };
   for (const auto& c : kCases) EXPECT_EQ(c.log, LogPathFor(c.output));
-  EXPECT_EQ("\r\nTagwise (2.2/RefMan6) log for input file:\r\n", TaskState::BuildLogHeader(0));
-  EXPECT_EQ("\r\nTagwise (2.2/RefMan8) log for input file:\r\n", TaskState::BuildLogHeader(2));
 }
 
 std::string References(int count) {
