@@ -47,7 +47,6 @@ class AppendFile {
   // Opens the file, creating it empty when it does not exist. Returns false
   // when it cannot be opened or created for writing or is a directory.
   [[nodiscard]] bool Open(const std::string& path);
-  bool IsOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
 
   // Writes all of text. Returns false when the write failed; then lastError
@@ -73,7 +72,6 @@ class AppendFile {
   void Gather(bool on) { gathering_ = on; }
   void EndReference() { referenceEnds_.push_back(pending_.size()); }
   std::size_t PendingBytes() const { return pending_.size(); }
-  std::size_t PendingReferences() const { return referenceEnds_.size(); }
   // Writes what was gathered; the texts are kept until DiscardPending.
   // Returns false when the write failed: the file is then cut back to its
   // length before the flush, so that WritePendingReference can write the
