@@ -44,8 +44,9 @@ TaskOutcome OpenTaskFiles(const std::string& inputPath, const std::string& outpu
     } else if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
       // Text of two bytes a character holds no tag line this reader can
       // find: say so rather than log one reference with nothing in it.
-      host.ShowTaskMessage("Cannot read from " + inputPath +
-                           ": it is UTF-16 text. Save it as plain text or UTF-8 and convert it again.");
+      host.ShowTaskMessage(
+          "Cannot read from " + inputPath +
+          ": it is UTF-16 text. Save it as plain text or UTF-8 and convert it again.");
       outcome = TASK_SETUP_FAILED;
     }
   }

@@ -20,10 +20,10 @@ TaskState MakeTaskState(const Settings& settings);
 std::string LogHeader(int rmVersion);
 
 enum DeleteResult : int {
-  DELETE_DONE = 0,     // the file was deleted
-  DELETE_ABSENT = 1,   // there was no such file
-  DELETE_HELD = 2,     // one of the held files: left alone
-  DELETE_FAILED = 3,   // it exists and could not be deleted; errno says why
+  DELETE_DONE = 0,    // the file was deleted
+  DELETE_ABSENT = 1,  // there was no such file
+  DELETE_HELD = 2,    // one of the held files: left alone
+  DELETE_FAILED = 3,  // it exists and could not be deleted; errno says why
 };
 
 // Deletes the file at path unless it is one of heldPaths (the same file by
