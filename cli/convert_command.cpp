@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "cli/console_host.h"
+#include "cli/run_summary.h"
 #include "core/sources.h"
 #include "core/version.h"
 #include "engine/convert_task.h"
@@ -52,10 +56,7 @@ std::string SourceList() {
   return list;
 }
 
-// Deletes the log and then the output file before the first task, as the
-// window does when the user chooses to overwrite. A file that does not
-// exist is no error; one of the input files is never deleted.
-bool DeleteOldFiles(const std::string& outputPath, const std::vector<std::string>& inputs) {
+bool DeleteOutputAndLog(const std::string& outputPath, const std::vector<std::string>& inputs) {
   for (const std::string& path : {LogPathFor(outputPath), outputPath}) {
     const DeleteResult result = DeleteUnlessHeld(path, inputs);
     if (result == DELETE_HELD) {
@@ -72,15 +73,44 @@ bool DeleteOldFiles(const std::string& outputPath, const std::vector<std::string
   return true;
 }
 
-void PrintSummary(const TaskState& state) {
+// Deletes the log and then the output file before the first task, as the
+// window does when the user chooses to overwrite; for a split output also
+// every numbered piece that follows it. A file that does not exist is no
+// error; one of the input files is never deleted.
+bool DeleteOldFiles(const std::string& base, bool split, const std::vector<std::string>& inputs) {
+  for (int piece = 0;; ++piece) {
+    const std::string outputPath = PiecePath(base, piece);
+    if (piece > 0 && (!split || !std::filesystem::exists(std::filesystem::symlink_status(outputPath)))) {
+      return true;
+    }
+    if (!DeleteOutputAndLog(outputPath, inputs)) return false;
+  }
+}
+
+void PrintSummary(const TaskState& state, const std::vector<TaskSummary>& tasks) {
   const ConversionStats& s = state.stats;
   std::printf("Files processed:          %d\n", s.FilesProcessed);
   std::printf("References detected:      %d\n", s.ReferencesDetected);
   std::printf("References not converted: %d\n", s.ReferencesNotConverted);
   std::printf("Warnings:                 %d\n", s.Warnings);
   std::printf("Errors:                   %d\n", s.Errors);
-  std::printf("Output file: %s\n", state.outputPath.c_str());
-  std::printf("Log file:    %s\n", state.logPath.c_str());
+  if (state.settings.SkipDuplicates != 0 || s.DuplicatesSkipped != 0) {
+    std::printf("Duplicates skipped:       %d\n", s.DuplicatesSkipped);
+  }
+  // Every file of the run, each once; a run that opened none names the
+  // files it meant to write.
+  std::vector<std::string> outputs, logs;
+  auto addOnce = [](std::vector<std::string>& list, const std::string& path) {
+    if (std::find(list.begin(), list.end(), path) == list.end()) list.push_back(path);
+  };
+  for (const TaskSummary& task : tasks) {
+    for (const std::string& path : task.outputs) addOnce(outputs, path);
+    for (const std::string& path : task.logs) addOnce(logs, path);
+  }
+  if (outputs.empty()) outputs.push_back(state.outputPath);
+  if (logs.empty()) logs.push_back(state.logPath);
+  for (const std::string& path : outputs) std::printf("Output file: %s\n", path.c_str());
+  for (const std::string& path : logs) std::printf("Log file:    %s\n", path.c_str());
 }
 
 }  // namespace
@@ -95,7 +125,9 @@ int RunConvertCommand(int argc, char** argv) {
   std::vector<std::string> files;
   std::optional<std::string> output, source, config;
   std::optional<int> rmVersion;
-  std::optional<bool> errorTag, errorAuthor, report;
+  std::optional<bool> errorTag, errorAuthor, report, skipDuplicates;
+  std::optional<std::int64_t> split;
+  std::optional<std::string> summaryJson;
   // A pair of flags that turns a setting on or off for this run; neither
   // leaves the stored setting as it is.
   auto addToggle = [&app](const std::string& name, std::optional<bool>& value,
@@ -115,6 +147,18 @@ int RunConvertCommand(int argc, char** argv) {
   addToggle("error-author", errorAuthor,
             "A reference without author is an error; off: \"Anonymous\" (ErrorAuthor)");
   addToggle("report", report, "End each log section with the report lines (Notify)");
+  addToggle("skip-duplicates", skipDuplicates,
+            "Log a reference whose PMID, DOI or title, year and first author were already written "
+            "in this run or are in the output appended to, instead of writing it (SkipDuplicates)");
+  app.add_option("--split", split,
+                 "Write at most N references per output file, continuing in numbered files beside "
+                 "it (rm001.txt, ...; NAME-001.txt, ...), each with its own log")
+      ->type_name("N")
+      ->check(CLI::PositiveNumber);
+  app.add_option("--summary-json", summaryJson,
+                 "Write the counts per input file and in total, with the files written, as JSON "
+                 "to FILE (\"-\": standard output, in place of the summary)")
+      ->type_name("FILE");
   app.add_option("--config", config, "Settings file to read instead of the user's")
       ->type_name("FILE");
   app.add_flag("--overwrite", overwrite, "Delete the log and the output file before the first task");
@@ -147,16 +191,24 @@ int RunConvertCommand(int argc, char** argv) {
   if (errorTag) settings.ErrorTag = *errorTag ? 1 : 0;
   if (errorAuthor) settings.ErrorAuthor = *errorAuthor ? 1 : 0;
   if (report) settings.Notify = *report ? 1 : 0;
+  if (skipDuplicates) settings.SkipDuplicates = *skipDuplicates ? 1 : 0;
   TaskState state = MakeTaskState(settings);
+  if (split) state.series.SetLimit(*split);
+  const bool jsonToStdout = summaryJson && *summaryJson == "-";
 
-  if (overwrite && !DeleteOldFiles(settings.DefOutfile, files)) return EXIT_TASK_FAILED;
+  if (overwrite && !DeleteOldFiles(settings.DefOutfile, split.has_value(), files)) {
+    return EXIT_TASK_FAILED;
+  }
 
   ConsoleHost::InstallSignalHandlers();
   ConsoleHost host(state, stderr, !quiet && ::isatty(STDERR_FILENO) == 1);
   bool failed = false;
+  std::vector<TaskSummary> tasks;
   for (const std::string& file : files) {
     if (ConsoleHost::Interrupted()) break;
+    const ConversionStats before = state.stats;
     const TaskOutcome outcome = ConvertTask(file, state, host);
+    tasks.push_back({file, outcome, StatsBetween(before, state.stats), state.taskOutputs, state.taskLogs});
     if (outcome != TASK_DONE && outcome != TASK_ABORTED) failed = true;
     // The engine fails a file too short to hold a reference without a
     // message; the command line says why it converted nothing.
@@ -165,8 +217,16 @@ int RunConvertCommand(int argc, char** argv) {
                    file.c_str(), INPUT_MIN_LENGTH);
     }
   }
-  if (!quiet) PrintSummary(state);
-  state.stats = ConversionStats{};
+  if (!quiet && !jsonToStdout) PrintSummary(state, tasks);
+  if (summaryJson) {
+    std::string error;
+    if (!WriteWhole(*summaryJson, SummaryJson(tasks, state.stats), stdout, error)) {
+      std::fprintf(stderr, "tagwise-convert: Cannot write to %s: %s.\n", summaryJson->c_str(),
+                   error.c_str());
+      failed = true;
+    }
+  }
+  state.EndRun();
   if (ConsoleHost::Interrupted()) return EXIT_INTERRUPTED;
   return failed ? EXIT_TASK_FAILED : 0;
 }

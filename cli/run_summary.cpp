@@ -22,6 +22,7 @@ const char* OutcomeName(TaskOutcome outcome) {
     case TASK_SETUP_FAILED: return "not_started";
     case TASK_WRITE_FAILED: return "write_failed";
     case TASK_NO_MEMORY: return "out_of_memory";
+    case TASK_TOO_SHORT: return "too_short";
   }
   return "unknown";
 }

@@ -4,9 +4,12 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/types.h"
+#include "engine/duplicate_index.h"
 #include "engine/host.h"
+#include "engine/output_series.h"
 #include "engine/task_outcome.h"
 
 namespace tagwise {
@@ -33,6 +36,20 @@ struct TaskState {
   // references; off, every reference is written at once. Either way the
   // files, the counts and the messages are the same.
   bool gatherWrites = true;
+
+  // What the tasks of a run have written, for skipping duplicates, and
+  // where a split output stands. Both belong to the run: EndRun forgets
+  // them with the counters.
+  DuplicateIndex duplicates;
+  OutputSeries series;
+  // The outputs and logs that the running or last task has opened, in
+  // order (several when it filled pieces of a split output).
+  std::vector<std::string> taskOutputs;
+  std::vector<std::string> taskLogs;
+
+  // The run is over: the counters back to 0, the written references and
+  // the split position forgotten.
+  void EndRun();
 };
 
 // Converts the file inputPath. Sets state.outputPath, state.logPath and

@@ -256,13 +256,9 @@ void DuplicateIndex::Add(const ReferenceKeys& keys, std::int32_t ordinal, std::u
   }
 }
 
-void DuplicateIndex::RollBack(std::size_t references) {
-  if (references >= refs_.size()) return;
-  Rebuild([references](std::uint32_t ref) { return ref < references; });
-  refs_.resize(references);
-}
+void DuplicateIndex::ForgetOutput(const std::string& output) { Forget(OutputNumber(output)); }
 
-void DuplicateIndex::ForgetOutput(std::uint32_t output) {
+void DuplicateIndex::Forget(std::uint32_t output) {
   Rebuild([this, output](std::uint32_t ref) { return files_[refs_[ref].file].output != output; });
   outputs_[output].known = false;
 }
@@ -292,7 +288,7 @@ void DuplicateIndex::NoteOutputWritten(const std::string& output) {
 
 bool DuplicateIndex::ReadOutput(const std::string& output) {
   const std::uint32_t number = OutputNumber(output);
-  ForgetOutput(number);
+  Forget(number);
   const int fd = ::open(output.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
   struct stat st {};
@@ -353,7 +349,7 @@ bool DuplicateIndex::ReadOutput(const std::string& output) {
     state.size = st.st_size;
   }
   ::close(fd);
-  if (!ok) ForgetOutput(number);
+  if (!ok) Forget(number);
   return ok;
 }
 

@@ -81,10 +81,8 @@ class DuplicateIndex {
   // Adds a reference that was written: every key it has is remembered.
   void Add(const ReferenceKeys& keys, std::int32_t ordinal, std::uint32_t file);
 
-  // How many references were added; RollBack(n) forgets every reference
-  // added after the n-th, for writes that were taken back.
+  // How many references were added.
   std::size_t References() const { return refs_.size(); }
-  void RollBack(std::size_t references);
 
   // Whether the references of output are known as the file stands now: it
   // was read, or written by the run, and nobody has changed it since.
@@ -95,6 +93,10 @@ class DuplicateIndex {
   [[nodiscard]] bool ReadOutput(const std::string& output);
   // The run has written to output: its state now is what the index knows.
   void NoteOutputWritten(const std::string& output);
+  // Forgets the references of output (those read from it and those the run
+  // wrote to it), so that it is read again before the next task writes to
+  // it: after a write to it failed, it alone tells what it holds.
+  void ForgetOutput(const std::string& output);
 
   // Forgets everything, as at the start of a run.
   void Clear();
@@ -127,7 +129,7 @@ class DuplicateIndex {
   template <typename Keep>
   void Rebuild(Keep keep);
   std::uint32_t OutputNumber(const std::string& output);
-  void ForgetOutput(std::uint32_t output);
+  void Forget(std::uint32_t output);
 
   std::uint64_t seed_;
   // An open-addressing table: slot i holds a key's hash (0: empty) and the

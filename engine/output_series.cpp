@@ -79,7 +79,11 @@ bool CountRecords(const std::string& path, std::int64_t& count) {
 
 bool OutputSeries::Choose(const std::string& base, std::string& path) {
   path = base;
-  if (limit_ <= 0) return true;
+  if (limit_ <= 0) {
+    base_ = base;
+    piece_ = 0;
+    return true;
+  }
   if (!known_ || base != base_) {
     base_ = base;
     piece_ = 0;

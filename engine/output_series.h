@@ -42,7 +42,12 @@ class OutputSeries {
   // read.
   [[nodiscard]] bool Next(std::string& path);
 
-  // Forgets the position, as at the start of a run.
+  // The series that the last Choose was for, and its current piece.
+  const std::string& Base() const { return base_; }
+  int Piece() const { return piece_; }
+
+  // Forgets the position, as at the start of a run or after a failed
+  // write: the next task counts the records of the pieces again.
   void Reset();
 
  private:

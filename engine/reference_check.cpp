@@ -50,9 +50,9 @@ void WriteTo(AppendFile& file, std::string_view text, bool& failed, int& lastErr
 
 }  // namespace
 
-void FinishReference(Reference& ref, TaskProgress& progress, bool errorAuthor,
-                     AppendFile& output, AppendFile& log, ConversionStats& stats,
-                     std::string& scratch) {
+ReferenceEnd FinishReference(Reference& ref, TaskProgress& progress, bool errorAuthor,
+                             AppendFile& output, AppendFile& log, ConversionStats& stats,
+                             std::string& scratch, TaskDuplicates* duplicates) {
   if (!errorAuthor && (ref.foundMask & FOUND_AUTHOR) == 0) {
     ref.Append("AU  - Anonymous\r\n");
     ref.foundMask |= FOUND_AUTHOR;
@@ -62,6 +62,22 @@ void FinishReference(Reference& ref, TaskProgress& progress, bool errorAuthor,
   const bool suspect = conversionError || ref.foundMask != FOUND_COMPLETE;
   const bool converts =
       !conversionError && (ref.foundMask == FOUND_COMPLETE || ref.foundMask == FOUND_REQUIRED);
+
+  // A copy of a reference written before is only named in the log; it
+  // counts neither as a warning nor as not converted.
+  if (converts && duplicates != nullptr) {
+    if (const std::optional<FirstCopy> first = duplicates->Check(ref)) {
+      scratch.clear();
+      scratch.append("Reference ").append(std::to_string(progress.ordinal)).append(":\r\n");
+      scratch.append("<<Duplicate of reference ").append(std::to_string(first->ordinal));
+      scratch.append(" of ").append(first->file).append(">>\r\n");
+      WriteTo(log, scratch, progress.logWriteFailed, progress.lastWriteError);
+      ++stats.DuplicatesSkipped;
+      ref.Clear();
+      progress.conversionError = false;
+      return REFERENCE_DUPLICATE;
+    }
+  }
 
   if (suspect) {
     scratch.clear();
@@ -106,14 +122,23 @@ void FinishReference(Reference& ref, TaskProgress& progress, bool errorAuthor,
     }
     parts[count++] = ref.record;
     parts[count++] = END_LINE;
-    if (!output.WriteParts(parts, count)) {
+    ReferenceEnd end = REFERENCE_WRITTEN;
+    if (output.WriteParts(parts, count)) {
+      ++stats.ReferencesWritten;
+      if (duplicates != nullptr) duplicates->Written(progress.ordinal);
+    } else {
       progress.outputWriteFailed = true;
       progress.lastWriteError = output.LastError();
+      end = REFERENCE_NOT_WRITTEN;
     }
+    ref.Clear();
+    progress.conversionError = false;
+    return end;
   }
 
   ref.Clear();
   progress.conversionError = false;
+  return REFERENCE_NOT_CONVERTED;
 }
 
 }  // namespace tagwise

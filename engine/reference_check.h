@@ -6,8 +6,9 @@
 #include <string>
 
 #include "core/reference.h"
-#include "engine/task_files.h"
 #include "core/types.h"
+#include "engine/duplicate_index.h"
+#include "engine/task_files.h"
 
 namespace tagwise {
 
@@ -21,13 +22,24 @@ struct TaskProgress {
   int lastWriteError = 0;          // errno of the last failed write
 };
 
+// Where a finished reference went.
+enum ReferenceEnd : int {
+  REFERENCE_WRITTEN = 0,        // to the output (and, when suspect, into the log)
+  REFERENCE_NOT_CONVERTED = 1,  // into the log with its body
+  REFERENCE_DUPLICATE = 2,      // into the log as a duplicate of one written before
+  REFERENCE_NOT_WRITTEN = 3,    // the write of its record failed
+};
+
 // Writes the finished reference ref to output as an RIS record, or into
 // log with the reasons, or both; counts it in stats and clears ref and the
-// conversion-error flag. errorAuthor is the setting of that name. A failed
-// write sets the write-failure flag of its file; the remaining writes of
-// the reference are still made. scratch is reused between calls.
-void FinishReference(Reference& ref, TaskProgress& progress, bool errorAuthor,
-                     AppendFile& output, AppendFile& log, ConversionStats& stats,
-                     std::string& scratch);
+// conversion-error flag. errorAuthor is the setting of that name. With
+// duplicates, a reference that would be written but was written before is
+// logged as a duplicate of the first copy instead, and one that is written
+// is remembered. A failed write sets the write-failure flag of its file;
+// the remaining writes of the reference are still made. scratch is reused
+// between calls.
+ReferenceEnd FinishReference(Reference& ref, TaskProgress& progress, bool errorAuthor,
+                             AppendFile& output, AppendFile& log, ConversionStats& stats,
+                             std::string& scratch, TaskDuplicates* duplicates = nullptr);
 
 }  // namespace tagwise

@@ -51,6 +51,14 @@ TaskOutcome OpenTaskFiles(const std::string& inputPath, const std::string& outpu
     }
   }
 
+  // A file that cannot be written is the failure the user must mend first.
+  if (!OpenTaskOutput(inputPath, outputPath, logPath, logHeader, host, files)) return TASK_SETUP_FAILED;
+  return outcome;
+}
+
+bool OpenTaskOutput(const std::string& inputPath, const std::string& outputPath,
+                    const std::string& logPath, const std::string& logHeader, Host& host,
+                    TaskFiles& files) {
   const bool outputOpen = OpenAppendFile(files.output, outputPath, files.input, host);
   bool logOpen = OpenAppendFile(files.log, logPath, files.input, host);
   if (logOpen) {
@@ -62,9 +70,7 @@ TaskOutcome OpenTaskFiles(const std::string& inputPath, const std::string& outpu
       logOpen = false;
     }
   }
-  // A file that cannot be written is the failure the user must mend first.
-  if (!outputOpen || !logOpen) return TASK_SETUP_FAILED;
-  return outcome;
+  return outputOpen && logOpen;
 }
 
 }  // namespace tagwise

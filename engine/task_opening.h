@@ -31,4 +31,13 @@ struct TaskFiles {
                                         const std::string& logPath, const std::string& logHeader,
                                         Host& host, TaskFiles& files);
 
+// Opens (or creates) outputPath and logPath for appending into files, and
+// begins a log section for inputPath with logHeader: the output and log of
+// a task, or those of the next piece of a split output. Returns false when
+// either cannot be opened or the section cannot be begun (shown through
+// host); what could be opened stays open.
+[[nodiscard]] bool OpenTaskOutput(const std::string& inputPath, const std::string& outputPath,
+                                  const std::string& logPath, const std::string& logHeader,
+                                  Host& host, TaskFiles& files);
+
 }  // namespace tagwise

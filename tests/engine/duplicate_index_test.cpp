@@ -71,17 +71,19 @@ TEST(DuplicateIndexTest, KeysOfAReferenceAreThoseOfItsWrittenRecord) {
   EXPECT_EQ(fromFile.title, fromReference.title);
 }
 
-TEST(DuplicateIndexTest, ManyReferencesGrowTheTableAndRollBackForgetsTheLatest) {
+TEST(DuplicateIndexTest, ManyReferencesGrowTheTableAndAForgottenOutputTakesOnlyItsOwn) {
   DuplicateIndex index(SEED);
-  const std::uint32_t file = index.AddFile("in.txt", "out.txt");
+  const std::uint32_t first = index.AddFile("a.txt", "out.txt");
+  const std::uint32_t second = index.AddFile("b.txt", "other.txt");
   auto keys = [](int i) { return KeysOf("AN  - " + std::to_string(i) + "\r\n"); };
-  for (int i = 1; i <= 5000; ++i) index.Add(keys(i), i, file);
+  for (int i = 1; i <= 5000; ++i) index.Add(keys(i), i, i <= 3000 ? first : second);
   EXPECT_EQ(5000u, index.References());
-  index.RollBack(3000);
+  for (int i = 1; i <= 5000; ++i) ASSERT_EQ(i, index.Find(keys(i))->ordinal);
+  index.ForgetOutput("other.txt");
   EXPECT_EQ(3000, index.Find(keys(3000))->ordinal);
   EXPECT_FALSE(index.Find(keys(3001)));
   EXPECT_FALSE(index.Find(keys(5000)));
-  index.Add(keys(5000), 7, file);
+  index.Add(keys(5000), 7, first);
   EXPECT_EQ(7, index.Find(keys(5000))->ordinal);
 }
 
