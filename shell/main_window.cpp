@@ -103,7 +103,8 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
                {CMD_NOTIFY, state_.settings.Notify},
                {CMD_ERROR_TAG, state_.settings.ErrorTag},
                {CMD_ERROR_AUTHOR, state_.settings.ErrorAuthor},
-               {CMD_STAY_ON_TOP, state_.settings.StayOnTop}};
+               {CMD_STAY_ON_TOP, state_.settings.StayOnTop},
+               {CMD_SKIP_DUPLICATES, state_.settings.SkipDuplicates}};
   for (const auto& mark : marks) Action(mark.command)->setChecked(mark.value != 0);
   if (state_.settings.StayOnTop != 0) setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
@@ -134,6 +135,7 @@ void MainWindow::BuildMenu() {
                  {CMD_NOTIFY, "&Log Convert Results", true},
                  {CMD_ERROR_TAG, "&Error if Tag unknown", true},
                  {CMD_ERROR_AUTHOR, "E&rror if no Author", true},
+                 {CMD_SKIP_DUPLICATES, "Skip Duplicate References", true},
                  {CMD_OUTPUT_FILE, "&Output File...", false},
                  {CMD_DATA_SOURCE, "&Data Source...", false},
                  {CMD_RM_VERSION, "RefMan Version...", false},
@@ -173,6 +175,8 @@ void MainWindow::BuildMenu() {
   on(CMD_NOTIFY, [this] { ToggleOption(CMD_NOTIFY, state_.settings.Notify); });
   on(CMD_ERROR_TAG, [this] { ToggleOption(CMD_ERROR_TAG, state_.settings.ErrorTag); });
   on(CMD_ERROR_AUTHOR, [this] { ToggleOption(CMD_ERROR_AUTHOR, state_.settings.ErrorAuthor); });
+  on(CMD_SKIP_DUPLICATES,
+     [this] { ToggleOption(CMD_SKIP_DUPLICATES, state_.settings.SkipDuplicates); });
   on(CMD_STAY_ON_TOP, [this] {
     ToggleOption(CMD_STAY_ON_TOP, state_.settings.StayOnTop);
     ApplyStayOnTop();
@@ -346,10 +350,14 @@ void MainWindow::BeepIfWanted() {
 
 void MainWindow::ShowResult() {
   if (options_.quitWhenDone) return;
-  ResultDialog(this, state_.stats, state_.logPath).exec();
+  ResultDialog(this, state_.stats, state_.logPath,
+               state_.settings.SkipDuplicates != 0 || state_.stats.DuplicatesSkipped != 0)
+      .exec();
 }
 
-void MainWindow::ResetStats() { state_.stats = ConversionStats{}; }
+// The run of the queue ends here: the next one starts with no counts and no
+// written references.
+void MainWindow::ResetStats() { state_.EndRun(); }
 
 void MainWindow::SetTitle(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
 

@@ -52,6 +52,7 @@ enum MenuCommand : int {
   CMD_HALT = 114,
   CMD_STAY_ON_TOP = 115,
   CMD_RM_VERSION = 116,
+  CMD_SKIP_DUPLICATES = 117,
 };
 
 class MainWindow : public QMainWindow, private QueueHost {

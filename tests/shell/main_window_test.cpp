@@ -168,6 +168,40 @@ class MainWindowTest : public QObject {
     QCOMPARE(ReadAll(Path("rm000.txt")).count("ER  - "), 6);
   }
 
+  void skipDuplicatesForTheRunOfTheQueue() {
+    const QStringList inputs = {WriteInput(Path("PM1.TXT"), 3), WriteInput(Path("PM2.TXT"), 3)};
+    MainWindow& w = Open();
+    w.Action(CMD_SKIP_DUPLICATES)->trigger();
+    QVERIFY(w.Action(CMD_SKIP_DUPLICATES)->isChecked());
+    QStringList skipped;
+    answers_->Then([&](QWidget* result) {
+      skipped.append(LabelText(result, "1015"));
+      ModalAnswerer::Click(result, "1");
+    });
+    QVERIFY(Drop(DropTarget(), inputs));
+    QTRY_COMPARE(skipped.size(), 1);
+    QTRY_COMPARE(w.Queue().PendingTasks(), 0);
+    QCOMPARE(skipped[0], QStringLiteral("3"));
+    QCOMPARE(ReadAll(Path("rm000.txt")).count("ER  - "), 3);
+    QCOMPARE(ReadAll(Path("rm000.LOG")).count("<<Duplicate of reference "), 3);
+    // The run ended with the result dialog: it forgot what it wrote.
+    QCOMPARE(w.State().stats.DuplicatesSkipped, 0);
+    QCOMPARE(w.State().duplicates.References(), std::size_t{0});
+
+    // The next run appends: what the output holds counts as written.
+    answers_->Press(QStringLiteral("1010"));
+    answers_->Then([&](QWidget* result) {
+      skipped.append(LabelText(result, "1015"));
+      ModalAnswerer::Click(result, "1");
+    });
+    QVERIFY(Drop(DropTarget(), {inputs[1]}));
+    QTRY_COMPARE(skipped.size(), 2);
+    QCOMPARE(skipped[1], QStringLiteral("3"));
+    QCOMPARE(ReadAll(Path("rm000.txt")).count("ER  - "), 3);
+    window_.reset();
+    QCOMPARE(ReadSettings(SettingsPath()).SkipDuplicates, 1);
+  }
+
   void dropsOnlyLocalFiles() {
     MainWindow& w = Open();
     QMimeData mime;
