@@ -289,9 +289,13 @@ void DuplicateIndex::NoteOutputWritten(const std::string& output) {
 bool DuplicateIndex::ReadOutput(const std::string& output) {
   const std::uint32_t number = OutputNumber(output);
   Forget(number);
-  const int fd = ::open(output.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT;
+  // Only a regular file can be read back: a terminal, a pipe or a device
+  // that the output goes to holds no records to compare with.
   struct stat st {};
+  if (::stat(output.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode)) return !S_ISDIR(st.st_mode);
+  const int fd = ::open(output.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return false;

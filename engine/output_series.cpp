@@ -50,7 +50,11 @@ std::string PiecePath(const std::string& base, int piece) {
 
 bool CountRecords(const std::string& path, std::int64_t& count) {
   count = 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A pipe or a device holds no records that could be counted.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode)) return !S_ISDIR(st.st_mode);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT;
   std::vector<char> block(256 * 1024);
   // What of "ER  -" has been seen at the start of the current line: 0 at

@@ -114,16 +114,17 @@ Run RunTask(const std::string& inputPath, const tagwise::Settings& settings, std
   return run;
 }
 
+long CountOf(std::string_view text, std::string_view what) {
+  long count = 0;
+  for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 // Counts the log entries of references that were not converted: each holds
 // the reference's lines, ended by "ER  - ".
-long NotConvertedEntries(std::string_view log) {
-  long entries = 0;
-  for (std::size_t at = log.find("\r\nER  - \r\n"); at != std::string_view::npos;
-       at = log.find("\r\nER  - \r\n", at + 1)) {
-    ++entries;
-  }
-  return entries;
-}
+long NotConvertedEntries(std::string_view log) { return CountOf(log, "\r\nER  - \r\n"); }
 
 }  // namespace
 
@@ -145,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.ErrorAuthor = (data[1] >> 1) & 1;
   settings.Notify = (data[1] >> 2) & 1;
   settings.RMVersion = (data[1] >> 3) % 3;
+  settings.SkipDuplicates = (data[0] / (tagwise::SOURCES.size() + 1)) & 1;
   const std::size_t smallBlock = SMALL_BLOCKS[(data[1] >> 5) % std::size(SMALL_BLOCKS)];
 
   const std::string prefix(source < static_cast<int>(tagwise::SOURCES.size())
@@ -166,8 +168,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "the task runs to its end");
 
   const long records = tagwise::fuzz::CheckRecords(run.output);
-  Check(run.stats.ReferencesDetected == records + run.stats.ReferencesNotConverted,
-        "every reference read is in the output or logged as not converted");
+  Check(run.stats.ReferencesDetected ==
+            records + run.stats.ReferencesNotConverted + run.stats.DuplicatesSkipped,
+        "every reference read is in the output, logged as not converted or as a duplicate");
+  Check(run.stats.ReferencesWritten == records, "every record written is counted");
+  Check(CountOf(run.log, "\r\n<<Duplicate of reference ") == run.stats.DuplicatesSkipped,
+        "each duplicate skipped is logged");
+  Check(settings.SkipDuplicates != 0 || run.stats.DuplicatesSkipped == 0,
+        "duplicates are skipped only when asked");
   Check(NotConvertedEntries(run.log) == run.stats.ReferencesNotConverted,
         "each reference not converted has its lines in the log");
   if (run.outcome == tagwise::TASK_SETUP_FAILED) {
@@ -188,7 +196,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(blocks.stats.ReferencesDetected == oneByOne.stats.ReferencesDetected &&
             blocks.stats.ReferencesNotConverted == oneByOne.stats.ReferencesNotConverted &&
             blocks.stats.Errors == oneByOne.stats.Errors &&
-            blocks.stats.Warnings == oneByOne.stats.Warnings,
+            blocks.stats.Warnings == oneByOne.stats.Warnings &&
+            blocks.stats.DuplicatesSkipped == oneByOne.stats.DuplicatesSkipped,
         "a failed write leaves the same counts whether written in blocks or not");
   tagwise::fuzz::CheckRecords(blocks.output);
   Check(run.output.starts_with(blocks.output), "what was written before a failed write is intact");

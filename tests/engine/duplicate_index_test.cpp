@@ -113,6 +113,7 @@ TEST(DuplicateIndexTest, AnExistingOutputIsReadOnceAndReadAgainWhenChanged) {
   ASSERT_TRUE(index.ReadOutput(out));
   EXPECT_FALSE(index.Find(KeysOf("AN  - 11\r\n")));
   EXPECT_TRUE(index.ReadOutput(dir / "missing.txt"));
+  EXPECT_TRUE(index.ReadOutput("/dev/null"));  // a device: nothing to read back
   EXPECT_FALSE(index.ReadOutput(dir.path().string()));
 }
 
