@@ -175,6 +175,20 @@ int RunConvertCommand(int argc, char** argv) {
     return EXIT_USAGE;
   }
 
+  // Standard output can take only one of the run's texts, and cannot be
+  // continued in numbered files.
+  const bool outputToStdout = output && *output == "-";
+  if (outputToStdout && split) {
+    std::fprintf(stderr, "tagwise-convert: --split needs an output file: standard output cannot be split.\n");
+    return EXIT_USAGE;
+  }
+  if (outputToStdout && summaryJson && *summaryJson == "-") {
+    std::fprintf(stderr,
+                 "tagwise-convert: --summary-json - and -o - both want standard output; give the "
+                 "summary a file.\n");
+    return EXIT_USAGE;
+  }
+
   Settings settings = ReadSettings(config ? *config : DefaultSettingsPath());
   if (output) settings.DefOutfile = *output;
   if (source) {

@@ -225,12 +225,19 @@ TEST_F(DuplicatesTest, OptionsThatCannotWorkTogetherAreUsageErrors) {
       {"--split", "0", "pubmed-a.txt"},
       {"--split", "-3", "pubmed-a.txt"},
       {"--split", "x", "pubmed-a.txt"},
+      {"--split", "2", "-o", "-", "pubmed-a.txt"},
+      {"--summary-json", "-", "-o", "-", "pubmed-a.txt"},
   };
   for (const auto& args : kCases) {
     SCOPED_TRACE(args[1]);
     EXPECT_EQ(2, Run(args));
     EXPECT_FALSE(fs::exists(dir_ / "rm000.txt"));
+    EXPECT_FALSE(fs::exists(dir_ / "-"));
   }
+  // A summary that cannot be written fails the run, after the conversion.
+  EXPECT_EQ(1, Run({"-q", "--summary-json", "no/such/dir/summary.json", "pubmed-a.txt"}));
+  EXPECT_NE(std::string::npos, File(".stderr").find("Cannot write to no/such/dir/summary.json"));
+  EXPECT_EQ(4u, Count(File("rm000.txt"), "ER  - "));
 }
 
 }  // namespace
