@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <xxhash.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -33,18 +34,29 @@ void AssignLower(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) out[i] = Lower(text[i]);
 }
 
-// Letters in lower case, digits, and every byte of a non-ASCII character;
-// punctuation and blanks go.
-void AssignFolded(std::string& out, std::string_view text) {
-  out.clear();
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || u >= 0x80) {
-      out.push_back(c);
+// What each byte folds to: letters in lower case, digits and every byte of
+// a non-ASCII character as they are; punctuation and blanks to nothing (0).
+constexpr auto FOLDED = [] {
+  std::array<char, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c >= 0x80) {
+      table[static_cast<std::size_t>(c)] = static_cast<char>(c);
     } else if (c >= 'A' && c <= 'Z') {
-      out.push_back(Lower(c));
+      table[static_cast<std::size_t>(c)] = static_cast<char>(c - 'A' + 'a');
     }
   }
+  return table;
+}();
+
+void AssignFolded(std::string& out, std::string_view text) {
+  out.resize(text.size());
+  std::size_t length = 0;
+  for (const char c : text) {
+    const char folded = FOLDED[static_cast<unsigned char>(c)];
+    out[length] = folded;
+    length += folded != 0;
+  }
+  out.resize(length);
 }
 
 std::uint64_t Hash(std::string_view text, std::uint64_t seed) {
@@ -70,56 +82,80 @@ FileIdentity IdentityOfPath(const std::string& path) {
   return {true, st.st_dev, st.st_ino, st.st_size};
 }
 
+// "Reference 12:", the first line of a log entry.
+bool IsLogEntryStart(std::string_view line) {
+  constexpr std::string_view START = "Reference ";
+  if (!line.starts_with(START) || !line.ends_with(':') || line.size() < START.size() + 2) return false;
+  const std::string_view digits = line.substr(START.size(), line.size() - START.size() - 1);
+  return digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 }  // namespace
 
 void KeyCollector::Line(std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  if (line.size() < 5 || line[2] != ' ' || line[3] != ' ' || line[4] != '-' ||
-      (line.size() > 5 && line[5] != ' ')) {
-    return;
-  }
-  const std::string_view value = Trim(line.substr(line.size() > 5 ? 6 : 5));
+  if (line.size() < 5 || line[2] != ' ' || line[3] != ' ' || line[4] != '-') return;
   const char a = line[0], b = line[1];
-  if (a == 'A' && b == 'N' && !haveId_) {
-    haveId_ = true;
-    AssignLower(id_, value);
-  } else if (a == 'D' && b == 'O' && !haveDoi_) {
-    haveDoi_ = true;
-    AssignLower(doi_, value);
-    std::string_view doi = doi_;
-    for (const std::string_view prefix :
-         {"https://doi.org/", "http://doi.org/", "https://dx.doi.org/", "http://dx.doi.org/", "doi:"}) {
-      if (doi.starts_with(prefix)) {
-        doi.remove_prefix(prefix.size());
-        break;
+  enum { NONE, ID, DOI, TITLE, YEAR, AUTHOR } kind = NONE;
+  if (a == 'A' && b == 'N') kind = haveId_ ? NONE : ID;
+  else if (a == 'D' && b == 'O') kind = haveDoi_ ? NONE : DOI;
+  else if (a == 'T' && (b == 'I' || b == '1')) kind = haveTitle_ ? NONE : TITLE;
+  else if ((a == 'P' && b == 'Y') || (a == 'Y' && b == '1')) kind = haveYear_ ? NONE : YEAR;
+  else if (a == 'A' && (b == 'U' || b == '1')) kind = haveAuthor_ ? NONE : AUTHOR;
+  if (kind == NONE) return;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.size() > 5 && line[5] != ' ') return;
+  const std::string_view value = Trim(line.substr(line.size() > 5 ? 6 : 5));
+  switch (kind) {
+    case ID:
+      haveId_ = true;
+      AssignLower(id_, value);
+      break;
+    case DOI: {
+      haveDoi_ = true;
+      AssignLower(doi_, value);
+      std::string_view doi = doi_;
+      for (const std::string_view prefix : {"https://doi.org/", "http://doi.org/", "https://dx.doi.org/",
+                                            "http://dx.doi.org/", "doi:"}) {
+        if (doi.starts_with(prefix)) {
+          doi.remove_prefix(prefix.size());
+          break;
+        }
       }
+      doi = Trim(doi);
+      doi_.assign(doi);
+      break;
     }
-    doi = Trim(doi);
-    doi_.assign(doi);
-  } else if (((a == 'T' && b == 'I') || (a == 'T' && b == '1')) && !haveTitle_) {
-    haveTitle_ = true;
-    AssignFolded(title_, value);
-  } else if (((a == 'P' && b == 'Y') || (a == 'Y' && b == '1')) && !haveYear_) {
-    haveYear_ = true;
-    year_.clear();
-    for (std::size_t i = 0; i + 4 <= value.size(); ++i) {
-      const std::string_view four = value.substr(i, 4);
-      if (four.find_first_not_of("0123456789") == std::string_view::npos) {
-        year_.assign(four);
-        break;
+    case TITLE:
+      haveTitle_ = true;
+      AssignFolded(title_, value);
+      break;
+    case YEAR:
+      haveYear_ = true;
+      year_.clear();
+      for (std::size_t i = 0; i + 4 <= value.size(); ++i) {
+        const std::string_view four = value.substr(i, 4);
+        if (four.find_first_not_of("0123456789") == std::string_view::npos) {
+          year_.assign(four);
+          break;
+        }
       }
+      break;
+    case AUTHOR: {
+      haveAuthor_ = true;
+      // "Smith,J.A.", "Smith, John A" and "Smith JA" all give "smith".
+      std::size_t end = value.find(',');
+      if (end == std::string_view::npos) end = value.find(' ');
+      AssignFolded(surname_, value.substr(0, end));
+      break;
     }
-  } else if (((a == 'A' && b == 'U') || (a == 'A' && b == '1')) && !haveAuthor_) {
-    haveAuthor_ = true;
-    // "Smith,J.A.", "Smith, John A" and "Smith JA" all give "smith".
-    std::size_t end = value.find(',');
-    if (end == std::string_view::npos) end = value.find(' ');
-    AssignFolded(surname_, value.substr(0, end));
+    case NONE:
+      break;
   }
 }
 
 void KeyCollector::Lines(std::string_view text) {
-  while (!text.empty()) {
+  // Once every identifier is known, the rest cannot change the keys.
+  while (!text.empty() && !(haveId_ && haveDoi_ && haveTitle_ && haveYear_ && haveAuthor_)) {
     const std::size_t end = text.find('\n');
     if (end == std::string_view::npos) {
       Line(text);
@@ -306,10 +342,22 @@ bool DuplicateIndex::ReadOutput(const std::string& output) {
   std::int32_t ordinal = 0;
   std::string line;
   bool skipping = false;  // the rest of a line too long to look at
+  // An output that is also the log holds log entries between its records:
+  // "Reference 4:", its reasons, and the lines of a reference that was not
+  // converted, which is no record of the output. An entry without those
+  // lines ends with its last reason.
+  bool inLogEntry = false;
   auto endLine = [&] {
-    if (line.starts_with("ER  -")) {
-      ++ordinal;
-      Add(collector.Keys(seed_), ordinal, file);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (IsLogEntryStart(line)) {
+      inLogEntry = true;
+      collector.Clear();
+    } else if (inLogEntry && (line == "<<Standard publication type added to reference>>" ||
+                              line.starts_with("<<Duplicate of reference "))) {
+      inLogEntry = false;
+    } else if (line.starts_with("ER  -")) {
+      if (!inLogEntry) Add(collector.Keys(seed_), ++ordinal, file);
+      inLogEntry = false;
       collector.Clear();
     } else {
       collector.Line(line);

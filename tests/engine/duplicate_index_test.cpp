@@ -117,6 +117,25 @@ TEST(DuplicateIndexTest, AnExistingOutputIsReadOnceAndReadAgainWhenChanged) {
   EXPECT_FALSE(index.ReadOutput(dir.path().string()));
 }
 
+TEST(DuplicateIndexTest, AnOutputThatIsAlsoTheLogCountsOnlyItsRecords) {
+  TempDir dir;
+  const std::string out = dir / "out.LOG";
+  WriteFile(out,
+            "\r\nTagwise (2.2/RefMan6) log for input file:\r\nPM001.TXT\r\n"
+            "Reference 1:\r\n<<Error: No volume detected>>\r\nTY  - JOUR\r\nAN  - 1\r\nER  - \r\n"
+            "Reference 2:\r\n<<Warning: No publication type detected>>\r\n"
+            "<<Standard publication type added to reference>>\r\n"
+            "\r\nTY  - JOUR\r\nAN  - 2\r\nER  - \r\n"
+            "Reference 3:\r\n<<Duplicate of reference 1 of out.LOG>>\r\n"
+            "\r\nTY  - JOUR\r\nAN  - 3\r\nER  - \r\n");
+  DuplicateIndex index(SEED);
+  ASSERT_TRUE(index.ReadOutput(out));
+  EXPECT_FALSE(index.Find(KeysOf("AN  - 1\r\n")));  // logged as not converted
+  ASSERT_TRUE(index.Find(KeysOf("AN  - 2\r\n")));
+  EXPECT_EQ(1, index.Find(KeysOf("AN  - 2\r\n"))->ordinal);
+  EXPECT_EQ(2, index.Find(KeysOf("AN  - 3\r\n"))->ordinal);
+}
+
 TEST(DuplicateIndexTest, ReferencesWrittenByTheRunKeepTheOutputKnown) {
   TempDir dir;
   const std::string out = dir / "out.txt";
