@@ -12,6 +12,7 @@
 #include "engine/reference_check.h"
 #include "engine/reference_reader.h"
 #include "engine/task_opening.h"
+#include "engine/task_output.h"
 #include "engine/task_setup.h"
 #include "filters/apply_filter.h"
 
@@ -71,36 +72,6 @@ int ProgressPercent(std::uint64_t taken, long long length) {
   return percent > 100 ? 100 : static_cast<int>(percent);
 }
 
-// The report that ends a task's log section when the Notify setting is on.
-std::string Report(std::int32_t referencesRead, SourceType source, const std::string& outputPath,
-                   std::int32_t suspects, std::int32_t duplicates) {
-  std::string report = std::to_string(referencesRead) + " Reference(s) were converted with " +
-                       FilterReportName(source);
-  report += "Output went to " + outputPath + "\r\n";
-  if (suspects > 0) report += std::to_string(suspects) + " suspect reference(s) were detected\r\n";
-  if (duplicates > 0) {
-    report += std::to_string(duplicates) + " duplicate reference(s) were skipped\r\n";
-  }
-  return report;
-}
-
-std::string CannotRead(const std::string& path) { return "Cannot read from " + path + "."; }
-
-// Reads the identifiers of the records of every piece of the task's output
-// that the run does not know as it stands, so that none is written again.
-TaskOutcome ReadWrittenReferences(TaskState& state, Host& host) {
-  const OutputSeries& series = state.series;
-  for (int piece = 0; piece <= series.Piece(); ++piece) {
-    const std::string path = PiecePath(series.Base(), piece);
-    if (state.duplicates.KnowsOutput(path)) continue;
-    if (!state.duplicates.ReadOutput(path)) {
-      host.ShowTaskMessage(CannotRead(path));
-      return TASK_SETUP_FAILED;
-    }
-  }
-  return TASK_DONE;
-}
-
 // Reads the fields of one reference into ref through the filter of
 // source. Returns the reader's last result.
 long ReadOneReference(ReferenceReader& reader, std::string& field, Reference& ref, SourceType source,
@@ -126,68 +97,6 @@ std::string_view WriteFailure(int error) {
                          : "Invalid file handle\nCannot write output or log file.";
 }
 
-// The part of a task that one output receives (all of it, unless the
-// output is split): where it began, for the report that ends its section
-// of the log.
-struct Section {
-  std::int32_t referenceCounter;
-  std::int32_t suspects;
-  std::int32_t duplicates;
-};
-
-// The references of one piece of a task: what they write through and what
-// they are checked against.
-struct PieceWriting {
-  std::optional<GatheredWrites> writes;
-  std::optional<TaskDuplicates> duplicates;
-
-  void Begin(TaskFiles& files, TaskState& state, const std::string& inputPath) {
-    writes.emplace(files.output, files.log, state.gatherWrites);
-    if (state.settings.SkipDuplicates != 0) {
-      duplicates.emplace(state.duplicates, inputPath, state.outputPath);
-    } else {
-      duplicates.reset();
-    }
-  }
-};
-
-// Ends the log section of the current output with its report (when the
-// Notify setting is on). Nothing may be left gathered.
-void EndSection(TaskFiles& files, PieceWriting& piece, const TaskState& state,
-                std::int32_t referenceCounter, const TaskProgress& progress, const Section& section) {
-  piece.writes->End();
-  if (state.settings.Notify == 0) return;
-  // The report is written without checking: the task is over either way.
-  (void)files.log.Write(Report(referenceCounter - section.referenceCounter, state.currentSource,
-                               state.outputPath, progress.suspects - section.suspects,
-                               state.stats.DuplicatesSkipped - section.duplicates));
-}
-
-// Closes the full piece of a split output and opens the next, with a log
-// section of its own. Returns false when the next cannot be read, opened
-// or begun (shown through host).
-bool NextPiece(const std::string& inputPath, TaskFiles& files, TaskState& state, Host& host) {
-  files.log.Close();
-  files.output.Close();
-  if (state.settings.SkipDuplicates != 0) state.duplicates.NoteOutputWritten(state.outputPath);
-  if (!state.series.Next(state.outputPath)) {
-    host.ShowTaskMessage(CannotRead(state.outputPath));
-    return false;
-  }
-  state.logPath = LogPathFor(state.outputPath);
-  const bool opened = OpenTaskOutput(inputPath, state.outputPath, state.logPath,
-                                     LogHeader(state.settings.RMVersion), host, files);
-  if ((files.output.fd() >= 0)) state.taskOutputs.push_back(state.outputPath);
-  if ((files.log.fd() >= 0)) state.taskLogs.push_back(state.logPath);
-  if (!opened) return false;
-  if (state.settings.SkipDuplicates != 0 && !state.duplicates.KnowsOutput(state.outputPath) &&
-      !state.duplicates.ReadOutput(state.outputPath)) {
-    host.ShowTaskMessage(CannotRead(state.outputPath));
-    return false;
-  }
-  return true;
-}
-
 // Reads the references of the opened input after its first tag line and
 // writes each to the output or the log, until the input ends, a write
 // fails, memory runs out or the task is to stop.
@@ -200,15 +109,14 @@ TaskOutcome ConvertReferences(const std::string& inputPath, TaskFiles& files,
   ReferenceReader reader(input, source, state.readBlockSize);
   reader.Prime(std::string_view(files.head).substr(firstTagLine));
   reader.CountSkipped(firstTagLine);
-  PieceWriting piece;
-  piece.Begin(files, state, inputPath);
   state.status.taskRunning = true;
   state.status.task = {};
 
   TaskOutcome outcome = TASK_DONE;
   TaskProgress progress;
   std::int32_t referenceCounter = 1;
-  Section section{referenceCounter, 0, state.stats.DuplicatesSkipped};
+  TaskOutput output(inputPath, files, state, referenceCounter);
+  GatheredWrites* writes = &output.Writes();
   bool outOfMemory = false;
   Reference ref;
   std::string field;
@@ -220,16 +128,16 @@ TaskOutcome ConvertReferences(const std::string& inputPath, TaskFiles& files,
     progress.ordinal = referenceCounter - 1;
     const ReferenceEnd end =
         FinishReference(ref, progress, state.settings.ErrorAuthor != 0, files.output, files.log,
-                        state.stats, scratch, piece.duplicates ? &*piece.duplicates : nullptr);
+                        state.stats, scratch, output.Duplicates());
     if (end == REFERENCE_WRITTEN) state.series.RecordWritten();
-    if (piece.writes->On()) {
-      piece.writes->EndReference({state.stats, progress.suspects, referenceCounter});
+    if (writes->On()) {
+      writes->EndReference({state.stats, progress.suspects, referenceCounter});
       // A block is written when it is large enough and before the task can
       // end or leave its output: at the end of the input, when memory ran
       // out, when it is to stop and when a piece of a split output is full.
-      if (piece.writes->BlockFull() || readResult == READ_END_OF_INPUT || outOfMemory ||
-          state.abortTask || state.series.Full()) {
-        if (const std::optional<TaskCounts> kept = piece.writes->Flush(progress)) {
+      if (writes->BlockFull() || readResult == READ_END_OF_INPUT || outOfMemory || state.abortTask ||
+          state.series.Full()) {
+        if (const std::optional<TaskCounts> kept = writes->Flush(progress)) {
           state.stats = kept->stats;
           progress.suspects = kept->suspects;
           referenceCounter = kept->referenceCounter;
@@ -256,18 +164,16 @@ TaskOutcome ConvertReferences(const std::string& inputPath, TaskFiles& files,
     // A full piece ends its section; the next reference goes to the next
     // piece. The last reference of the input leaves no empty piece behind.
     if (state.series.Full() && readResult != READ_END_OF_INPUT) {
-      EndSection(files, piece, state, referenceCounter, progress, section);
-      if (!NextPiece(inputPath, files, state, host)) {
+      if (!output.NextPiece(referenceCounter, progress, host)) {
         outcome = TASK_WRITE_FAILED;
         break;
       }
-      piece.Begin(files, state, inputPath);
-      section = {referenceCounter, progress.suspects, state.stats.DuplicatesSkipped};
+      writes = &output.Writes();
     }
   }
 
   // Nothing is left gathered here: the last reference's block was written.
-  if ((files.log.fd() >= 0)) EndSection(files, piece, state, referenceCounter, progress, section);
+  output.EndSection(referenceCounter, progress);
   state.stats.ReferencesDetected += referenceCounter - 1;
   return outcome;
 }
@@ -300,7 +206,7 @@ TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& ho
   // A split output continues where the run left it, or in the last piece
   // that exists.
   if (!state.series.Choose(state.settings.DefOutfile, state.outputPath)) {
-    host.ShowTaskMessage(CannotRead(state.outputPath));
+    host.ShowTaskMessage("Cannot read from " + state.outputPath + ".");
     outcome = TASK_SETUP_FAILED;
   }
   state.logPath = LogPathFor(state.outputPath);
@@ -308,8 +214,8 @@ TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& ho
   if (outcome == TASK_DONE) {
     outcome = OpenTaskFiles(inputPath, state.outputPath, state.logPath,
                             LogHeader(state.settings.RMVersion), host, files);
-    if ((files.output.fd() >= 0)) state.taskOutputs.push_back(state.outputPath);
-    if ((files.log.fd() >= 0)) state.taskLogs.push_back(state.logPath);
+    if (files.output.fd() >= 0) state.taskOutputs.push_back(state.outputPath);
+    if (files.log.fd() >= 0) state.taskLogs.push_back(state.logPath);
   }
   const std::string_view head(files.head);
   const std::size_t firstTagLine = FindFirstTagLine(head.substr(0, PROBE_LENGTH));

@@ -1,0 +1,95 @@
+#include "engine/task_output.h"
+
+#include "engine/task_setup.h"
+#include "filters/apply_filter.h"
+
+namespace tagwise {
+
+namespace {
+
+// The report that ends a log section when the Notify setting is on.
+std::string Report(std::int32_t referencesRead, SourceType source, const std::string& outputPath,
+                   std::int32_t suspects, std::int32_t duplicates) {
+  std::string report = std::to_string(referencesRead) + " Reference(s) were converted with " +
+                       FilterReportName(source);
+  report += "Output went to " + outputPath + "\r\n";
+  if (suspects > 0) report += std::to_string(suspects) + " suspect reference(s) were detected\r\n";
+  if (duplicates > 0) {
+    report += std::to_string(duplicates) + " duplicate reference(s) were skipped\r\n";
+  }
+  return report;
+}
+
+std::string CannotRead(const std::string& path) { return "Cannot read from " + path + "."; }
+
+}  // namespace
+
+TaskOutcome ReadWrittenReferences(TaskState& state, Host& host) {
+  const OutputSeries& series = state.series;
+  for (int piece = 0; piece <= series.Piece(); ++piece) {
+    const std::string path = PiecePath(series.Base(), piece);
+    if (state.duplicates.KnowsOutput(path)) continue;
+    if (!state.duplicates.ReadOutput(path)) {
+      host.ShowTaskMessage(CannotRead(path));
+      return TASK_SETUP_FAILED;
+    }
+  }
+  return TASK_DONE;
+}
+
+TaskOutput::TaskOutput(const std::string& inputPath, TaskFiles& files, TaskState& state,
+                       std::int32_t referenceCounter)
+    : inputPath_(inputPath), files_(files), state_(state) {
+  Begin(referenceCounter, 0);
+}
+
+void TaskOutput::Begin(std::int32_t referenceCounter, std::int32_t suspects) {
+  writes_.emplace(files_.output, files_.log, state_.gatherWrites);
+  if (state_.settings.SkipDuplicates != 0) {
+    duplicates_.emplace(state_.duplicates, inputPath_, state_.outputPath);
+  } else {
+    duplicates_.reset();
+  }
+  sectionCounter_ = referenceCounter;
+  sectionSuspects_ = suspects;
+  sectionDuplicates_ = state_.stats.DuplicatesSkipped;
+}
+
+void TaskOutput::EndSection(std::int32_t referenceCounter, const TaskProgress& progress) {
+  writes_->End();
+  if (state_.settings.Notify == 0 || files_.log.fd() < 0) return;
+  // The report is written without checking: the section is over either way.
+  (void)files_.log.Write(Report(referenceCounter - sectionCounter_, state_.currentSource,
+                                state_.outputPath, progress.suspects - sectionSuspects_,
+                                state_.stats.DuplicatesSkipped - sectionDuplicates_));
+}
+
+bool TaskOutput::NextPiece(std::int32_t referenceCounter, const TaskProgress& progress, Host& host) {
+  EndSection(referenceCounter, progress);
+  files_.log.Close();
+  files_.output.Close();
+  if (state_.settings.SkipDuplicates != 0) state_.duplicates.NoteOutputWritten(state_.outputPath);
+  if (!state_.series.Next(state_.outputPath)) {
+    host.ShowTaskMessage(CannotRead(state_.outputPath));
+    return false;
+  }
+  state_.logPath = LogPathFor(state_.outputPath);
+  const bool opened = OpenTaskOutput(inputPath_, state_.outputPath, state_.logPath,
+                                     LogHeader(state_.settings.RMVersion), host, files_);
+  if (files_.output.fd() >= 0) state_.taskOutputs.push_back(state_.outputPath);
+  if (files_.log.fd() >= 0) state_.taskLogs.push_back(state_.logPath);
+  // The new section begins also when the piece cannot take references, so
+  // that its report counts none of the last one's.
+  Begin(referenceCounter, progress.suspects);
+  if (!opened) return false;
+  // A piece that exists already (from an earlier run) counts for its
+  // duplicates as well.
+  if (state_.settings.SkipDuplicates != 0 && !state_.duplicates.KnowsOutput(state_.outputPath) &&
+      !state_.duplicates.ReadOutput(state_.outputPath)) {
+    host.ShowTaskMessage(CannotRead(state_.outputPath));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tagwise

@@ -1,0 +1,61 @@
+// The output side of a running task: the output and the log that its
+// references go to, the check against the references written before, and
+// the pieces of a split output, each with a log section of its own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/convert_task.h"
+#include "engine/duplicate_index.h"
+#include "engine/gathered_writes.h"
+#include "engine/host.h"
+#include "engine/reference_check.h"
+#include "engine/task_opening.h"
+
+namespace tagwise {
+
+// Reads the identifiers of the records of every piece of the task's output
+// that the run does not know as the file stands, so that none is written
+// again. Returns TASK_SETUP_FAILED when one cannot be read (shown through
+// host), else TASK_DONE.
+[[nodiscard]] TaskOutcome ReadWrittenReferences(TaskState& state, Host& host);
+
+class TaskOutput {
+ public:
+  // files (opened) and state must outlive it. referenceCounter: the task's
+  // counter before its first reference.
+  TaskOutput(const std::string& inputPath, TaskFiles& files, TaskState& state,
+             std::int32_t referenceCounter);
+  TaskOutput(const TaskOutput&) = delete;
+  TaskOutput& operator=(const TaskOutput&) = delete;
+
+  GatheredWrites& Writes() { return *writes_; }
+  // The duplicate check, or null when duplicates are not skipped.
+  TaskDuplicates* Duplicates() { return duplicates_ ? &*duplicates_ : nullptr; }
+
+  // Ends the log section of the current output with its report, when the
+  // Notify setting is on. Nothing may be left gathered.
+  void EndSection(std::int32_t referenceCounter, const TaskProgress& progress);
+  // Ends the section of the full piece of a split output, closes it and
+  // opens the next, whose section begins. Returns false when the next
+  // cannot be read, opened or begun (shown through host).
+  [[nodiscard]] bool NextPiece(std::int32_t referenceCounter, const TaskProgress& progress,
+                               Host& host);
+
+ private:
+  void Begin(std::int32_t referenceCounter, std::int32_t suspects);
+
+  const std::string& inputPath_;
+  TaskFiles& files_;
+  TaskState& state_;
+  std::optional<GatheredWrites> writes_;
+  std::optional<TaskDuplicates> duplicates_;
+  // Where the current section began, for its report.
+  std::int32_t sectionCounter_ = 0;
+  std::int32_t sectionSuspects_ = 0;
+  std::int32_t sectionDuplicates_ = 0;
+};
+
+}  // namespace tagwise
