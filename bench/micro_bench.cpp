@@ -11,6 +11,7 @@
 
 #include "bench/corpus.h"
 #include "engine/convert_task.h"
+#include "engine/duplicate_index.h"
 #include "core/reference.h"
 #include "engine/reference_reader.h"
 #include "filters/apply_filter.h"
@@ -108,6 +109,35 @@ void BM_FilterPubMedTag(benchmark::State& state, std::string tagColumn) {
   RunFilter(state, SRC_PUBMED, fields);
 }
 
+// The duplicate check of a task on every converted reference of a sample:
+// its keys taken from its lines, looked up and added. "fields" counts the
+// references here.
+void BM_DuplicateCheck(benchmark::State& state, SourceType source) {
+  std::vector<Reference> refs;
+  Settings settings;
+  Reference ref;
+  for (const SampleField& f : SampleFields(source)) {
+    std::string field = f.text;
+    (void)ApplyFilter(field, ref, source, settings);
+    if (f.readResult <= 0) {
+      refs.push_back(ref);
+      ref.Clear();
+    }
+  }
+  std::size_t bytes = 0;
+  for (const Reference& r : refs) bytes += r.record.size() + r.title.size();
+  for (auto _ : state) {
+    DuplicateIndex index(1);
+    TaskDuplicates check(index, "input.txt", "out.txt");
+    std::int32_t ordinal = 0;
+    for (const Reference& r : refs) {
+      if (!check.Check(r)) check.Written(++ordinal);
+    }
+    benchmark::DoNotOptimize(index.References());
+  }
+  ReportFields(state, refs.size(), bytes);
+}
+
 constexpr struct {
   const char* name;
   SourceType source;
@@ -122,6 +152,10 @@ int RegisterAll() {
   for (const auto& s : kSources) {
     benchmark::RegisterBenchmark((std::string("Filter/") + s.name).c_str(), BM_Filter, s.source)
         ->Unit(benchmark::kMicrosecond);
+  }
+  for (const auto& s : kSources) {
+    benchmark::RegisterBenchmark((std::string("DuplicateCheck/") + s.name).c_str(), BM_DuplicateCheck,
+                                 s.source)->Unit(benchmark::kMicrosecond);
   }
   for (const char* tag : {"AU", "TI", "SO", "MH", "AB", "PT", "AD", "LA"}) {
     benchmark::RegisterBenchmark((std::string("FilterPubMed/") + tag).c_str(), BM_FilterPubMedTag,
