@@ -324,12 +324,19 @@ void DuplicateIndex::NoteOutputWritten(const std::string& output) {
 
 bool DuplicateIndex::ReadOutput(const std::string& output) {
   const std::uint32_t number = OutputNumber(output);
-  Forget(number);
-  // Only a regular file can be read back: a terminal, a pipe or a device
-  // that the output goes to holds no records to compare with.
+  // Only a regular file can be read back. A terminal, a pipe or a device
+  // that the output goes to holds no records to compare with: what the run
+  // wrote to it is all there is to know, and it is kept.
   struct stat st {};
-  if (::stat(output.c_str(), &st) != 0) return errno == ENOENT;
-  if (!S_ISREG(st.st_mode)) return !S_ISDIR(st.st_mode);
+  const bool exists = ::stat(output.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) return false;
+  if (exists && S_ISDIR(st.st_mode)) return false;
+  if (exists && !S_ISREG(st.st_mode)) {
+    NoteOutputWritten(output);
+    return true;
+  }
+  Forget(number);
+  if (!exists) return true;
   const int fd = ::open(output.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

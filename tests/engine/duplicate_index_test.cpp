@@ -113,7 +113,12 @@ TEST(DuplicateIndexTest, AnExistingOutputIsReadOnceAndReadAgainWhenChanged) {
   ASSERT_TRUE(index.ReadOutput(out));
   EXPECT_FALSE(index.Find(KeysOf("AN  - 11\r\n")));
   EXPECT_TRUE(index.ReadOutput(dir / "missing.txt"));
-  EXPECT_TRUE(index.ReadOutput("/dev/null"));  // a device: nothing to read back
+  // A device: nothing to read back, and what the run wrote to it is kept.
+  const std::uint32_t file = index.AddFile("PM001.TXT", "/dev/null");
+  index.Add(KeysOf("AN  - 77\r\n"), 1, file);
+  EXPECT_TRUE(index.ReadOutput("/dev/null"));
+  EXPECT_TRUE(index.KnowsOutput("/dev/null"));
+  EXPECT_TRUE(index.Find(KeysOf("AN  - 77\r\n")));
   EXPECT_FALSE(index.ReadOutput(dir.path().string()));
 }
 
