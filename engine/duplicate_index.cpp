@@ -50,13 +50,16 @@ constexpr auto FOLDED = [] {
 
 void AssignFolded(std::string& out, std::string_view text) {
   out.resize(text.size());
-  std::size_t length = 0;
+  // Through plain pointers: a store through the string's own characters
+  // would make the compiler fetch its buffer again after every one.
+  char* const start = out.data();
+  char* to = start;
   for (const char c : text) {
     const char folded = FOLDED[static_cast<unsigned char>(c)];
-    out[length] = folded;
-    length += folded != 0;
+    *to = folded;
+    to += folded != 0;
   }
-  out.resize(length);
+  out.resize(static_cast<std::size_t>(to - start));
 }
 
 std::uint64_t Hash(std::string_view text, std::uint64_t seed) {
@@ -161,7 +164,12 @@ void KeyCollector::Lines(std::string_view text) {
       Line(text);
       return;
     }
-    Line(text.substr(0, end + 1));
+    // Most lines of a record are keywords and notes: only a line whose
+    // first letter can begin a wanted tag is looked at.
+    const char first = text[0];
+    if (first == 'A' || first == 'D' || first == 'T' || first == 'P' || first == 'Y') {
+      Line(text.substr(0, end + 1));
+    }
     text.remove_prefix(end + 1);
   }
 }
