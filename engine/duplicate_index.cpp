@@ -212,8 +212,7 @@ DuplicateIndex::DuplicateIndex(std::uint64_t seed) : seed_(seed != 0 ? seed : Ra
 }
 
 void DuplicateIndex::Clear() {
-  hashes_.assign(FIRST_SLOTS, 0);
-  slotRefs_.assign(FIRST_SLOTS, 0);
+  slots_.assign(FIRST_SLOTS, Slot{});
   used_ = 0;
   refs_.clear();
   files_.clear();
@@ -234,20 +233,21 @@ std::uint32_t DuplicateIndex::OutputNumber(const std::string& output) {
 }
 
 std::optional<std::uint32_t> DuplicateIndex::Lookup(std::uint64_t hash) const {
-  const std::size_t mask = hashes_.size() - 1;
+  const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    if (hashes_[i] == 0) return std::nullopt;
-    if (hashes_[i] == hash) return slotRefs_[i];
+    const std::uint64_t held = slots_[i].Hash();
+    if (held == 0) return std::nullopt;
+    if (held == hash) return slots_[i].ref;
   }
 }
 
 void DuplicateIndex::Insert(std::uint64_t hash, std::uint32_t ref) {
-  const std::size_t mask = hashes_.size() - 1;
+  const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    if (hashes_[i] == hash) return;  // the first copy keeps the key
-    if (hashes_[i] == 0) {
-      hashes_[i] = hash;
-      slotRefs_[i] = ref;
+    const std::uint64_t held = slots_[i].Hash();
+    if (held == hash) return;  // the first copy keeps the key
+    if (held == 0) {
+      slots_[i] = Slot::Of(hash, ref);
       ++used_;
       return;
     }
@@ -255,25 +255,21 @@ void DuplicateIndex::Insert(std::uint64_t hash, std::uint32_t ref) {
 }
 
 void DuplicateIndex::Grow() {
-  std::vector<std::uint64_t> hashes(hashes_.size() * 2, 0);
-  std::vector<std::uint32_t> refs(hashes.size(), 0);
-  hashes.swap(hashes_);
-  refs.swap(slotRefs_);
+  std::vector<Slot> old(slots_.size() * 2, Slot{});
+  old.swap(slots_);
   used_ = 0;
-  for (std::size_t i = 0; i < hashes.size(); ++i) {
-    if (hashes[i] != 0) Insert(hashes[i], refs[i]);
+  for (const Slot& slot : old) {
+    if (slot.Hash() != 0) Insert(slot.Hash(), slot.ref);
   }
 }
 
 template <typename Keep>
 void DuplicateIndex::Rebuild(Keep keep) {
-  std::vector<std::uint64_t> hashes(hashes_.size(), 0);
-  std::vector<std::uint32_t> refs(hashes.size(), 0);
-  hashes.swap(hashes_);
-  refs.swap(slotRefs_);
+  std::vector<Slot> old(slots_.size(), Slot{});
+  old.swap(slots_);
   used_ = 0;
-  for (std::size_t i = 0; i < hashes.size(); ++i) {
-    if (hashes[i] != 0 && keep(refs[i])) Insert(hashes[i], refs[i]);
+  for (const Slot& slot : old) {
+    if (slot.Hash() != 0 && keep(slot.ref)) Insert(slot.Hash(), slot.ref);
   }
 }
 
@@ -295,7 +291,7 @@ void DuplicateIndex::Add(const ReferenceKeys& keys, std::int32_t ordinal, std::u
     if (hash == 0) continue;
     // At most three quarters of the slots are used, so that a look-up for
     // a new key ends soon at an empty slot.
-    if ((used_ + 1) * 4 > hashes_.size() * 3) Grow();
+    if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
     Insert(hash, ref);
   }
 }
@@ -426,8 +422,7 @@ std::optional<FirstCopy> TaskDuplicates::Check(const Reference& ref) {
 }
 
 std::size_t DuplicateIndex::MemoryBytes() const {
-  std::size_t bytes = hashes_.capacity() * sizeof(std::uint64_t) +
-                      slotRefs_.capacity() * sizeof(std::uint32_t) + refs_.capacity() * sizeof(Copy) +
+  std::size_t bytes = slots_.capacity() * sizeof(Slot) + refs_.capacity() * sizeof(Copy) +
                       files_.capacity() * sizeof(File) + outputs_.capacity() * sizeof(OutputState);
   for (const File& f : files_) bytes += f.name.capacity();
   return bytes;

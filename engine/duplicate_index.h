@@ -132,10 +132,22 @@ class DuplicateIndex {
   void Forget(std::uint32_t output);
 
   std::uint64_t seed_;
-  // An open-addressing table: slot i holds a key's hash (0: empty) and the
-  // number of the reference that brought it.
-  std::vector<std::uint64_t> hashes_;
-  std::vector<std::uint32_t> slotRefs_;
+  // A slot of the table: a key's hash (0: empty) and the number of the
+  // reference that brought it, twelve bytes in one piece, so that a
+  // look-up and the insert after it touch one place in memory.
+  struct Slot {
+    std::uint32_t hashLow = 0;
+    std::uint32_t hashHigh = 0;
+    std::uint32_t ref = 0;
+
+    std::uint64_t Hash() const { return (std::uint64_t{hashHigh} << 32) | hashLow; }
+    static Slot Of(std::uint64_t hash, std::uint32_t ref) {
+      return {static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(hash >> 32), ref};
+    }
+  };
+
+  // An open-addressing table of slots, a power of two of them.
+  std::vector<Slot> slots_;
   std::size_t used_ = 0;
   std::vector<Copy> refs_;
   std::vector<File> files_;
