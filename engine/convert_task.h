@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/host.h"
+#include "engine/source_detection.h"
 #include "core/types.h"
 
 namespace tagwise {
@@ -52,10 +53,6 @@ enum TaskOutcome : int {
 // state.currentSource at its start, counts in state.stats, shows task-level
 // failures through host and clears state.abortTask before it returns.
 TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& host);
-
-// The source of a file by its name: the two-letter prefix of the text
-// behind the last "/", compared without regard to case, or defFilter.
-SourceType SourceFromFileName(const std::string& path, int defFilter);
 
 // The log file beside an output file: everything from the last "." of the
 // path on is replaced by ".LOG" (appended when there is no ".").

@@ -1,6 +1,5 @@
 #include "filters/filter_medline.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -9,14 +8,6 @@
 namespace tagwise {
 
 namespace {
-
-constexpr std::string_view WHITESPACE = " \t\n\v\f\r";
-
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(WHITESPACE);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(WHITESPACE) - first + 1);
-}
 
 // What the filter has written for the reference, in ref.filterMarks, so
 // that a field can tell without reading the record again: the lines that
@@ -75,19 +66,21 @@ FilterResult ConvertNewTag(std::string& field, Reference& ref, const Settings&,
   return FILTER_OK;
 }
 
-// The fields that the source field may fill in: one line of each at most.
+// The fields that the source field may fill in: one line of each at most,
+// by arg.mark.
 FilterResult ConvertOnce(std::string& field, Reference& ref, const Settings&,
                          const ConversionArg& arg) {
-  const std::uint32_t mark = arg.tag == "JO" ? MARK_JO : arg.tag == "VL" ? MARK_VL : MARK_IS;
-  AppendOnce(ref, mark, arg.tag, FieldValue(field), arg.found);
+  AppendOnce(ref, arg.mark, arg.tag, FieldValue(field), arg.found);
   return FILTER_OK;
 }
 
 FilterResult ConvertDate(std::string& field, Reference& ref, const Settings&,
-                         const ConversionArg&) {
+                         const ConversionArg& arg) {
   const std::string_view value = FieldValue(field);
   const std::size_t year = FindYear(value);
-  if (year != std::string_view::npos) AppendOnce(ref, MARK_PY, "PY", value.substr(year, 4), FOUND_YEAR);
+  if (year != std::string_view::npos) {
+    AppendOnce(ref, arg.mark, arg.tag, value.substr(year, 4), arg.found);
+  }
   return FILTER_OK;
 }
 
@@ -113,10 +106,10 @@ FilterResult ConvertIssn(std::string& field, Reference& ref, const Settings&,
 // reference with a DOI is located by it, so it counts as having its
 // volume and start page even when it was published ahead of print.
 FilterResult ConvertIdentifier(std::string& field, Reference& ref, const Settings&,
-                               const ConversionArg&) {
+                               const ConversionArg& arg) {
   const std::string_view doi = MarkedIdentifier(FieldValue(field), "[doi]");
   if (doi.empty()) return FILTER_OK;
-  AppendOnce(ref, MARK_DO, "DO", doi, 0);
+  AppendOnce(ref, arg.mark, arg.tag, doi, 0);
   ref.foundMask |= FOUND_VOLUME | FOUND_START_PAGE;
   return FILTER_OK;
 }
@@ -222,10 +215,6 @@ FilterResult ConvertTodaysSource(std::string& field, Reference& ref, const Setti
   return FILTER_OK;
 }
 
-FilterResult ConvertDrop(std::string&, Reference&, const Settings&, const ConversionArg&) {
-  return FILTER_OK;
-}
-
 constexpr FilterRow MEDLINE_ROWS[] = {
     {"PMID- ", ConvertNewTag, {.tag = "AN"}},
     {"TI  - ", ConvertTitle},
@@ -234,72 +223,42 @@ constexpr FilterRow MEDLINE_ROWS[] = {
     {"AU  - ", ConvertShortAuthor},
     {"CN  - ", ConvertCollectiveAuthor},
     {"AD  - ", ConvertAddress},
-    {"DP  - ", ConvertDate},
-    {"TA  - ", ConvertOnce, {.tag = "JO", .found = FOUND_JOURNAL}},
-    {"VI  - ", ConvertOnce, {.tag = "VL", .found = FOUND_VOLUME}},
-    {"IP  - ", ConvertOnce, {.tag = "IS"}},
+    {"DP  - ", ConvertDate, {.tag = "PY", .found = FOUND_YEAR, .mark = MARK_PY}},
+    {"TA  - ", ConvertOnce, {.tag = "JO", .found = FOUND_JOURNAL, .mark = MARK_JO}},
+    {"VI  - ", ConvertOnce, {.tag = "VL", .found = FOUND_VOLUME, .mark = MARK_VL}},
+    {"IP  - ", ConvertOnce, {.tag = "IS", .mark = MARK_IS}},
     {"PG  - ", ConvertPages},
     {"IS  - ", ConvertIssn},
-    {"LID - ", ConvertIdentifier},
-    {"AID - ", ConvertIdentifier},
+    {"LID - ", ConvertIdentifier, {.tag = "DO", .mark = MARK_DO}},
+    {"AID - ", ConvertIdentifier, {.tag = "DO", .mark = MARK_DO}},
     {"LA  - ", ConvertNewTag, {.tag = "LA"}},
     {"MH  - ", ConvertMeshKeywords, {.mesh = PUBMED_MESH_STYLE}},
     {"OT  - ", ConvertNewTag, {.tag = "KW"}},
     {"PT  - ", ConvertPubType, {.review = ReviewSpelling::CapitalOrMixed}},
     {"SO  - ", ConvertTodaysSource},
-    // The other tags of the format, dropped whatever ErrorTag says.
-    {"AUID- ", ConvertDrop}, {"BTI - ", ConvertDrop}, {"CI  - ", ConvertDrop},
-    {"CIN - ", ConvertDrop}, {"COI - ", ConvertDrop}, {"COIS- ", ConvertDrop},
-    {"CON - ", ConvertDrop}, {"CP  - ", ConvertDrop}, {"CRDT- ", ConvertDrop},
-    {"CRF - ", ConvertDrop}, {"CRI - ", ConvertDrop}, {"CTI - ", ConvertDrop},
-    {"DA  - ", ConvertDrop}, {"DCOM- ", ConvertDrop}, {"DDIN- ", ConvertDrop},
-    {"DEP - ", ConvertDrop}, {"DRIN- ", ConvertDrop}, {"ECF - ", ConvertDrop},
-    {"ECI - ", ConvertDrop}, {"ED  - ", ConvertDrop}, {"EDAT- ", ConvertDrop},
-    {"EFR - ", ConvertDrop}, {"EIN - ", ConvertDrop}, {"EN  - ", ConvertDrop},
-    {"FED - ", ConvertDrop}, {"FIR - ", ConvertDrop}, {"FPS - ", ConvertDrop},
-    {"GN  - ", ConvertDrop}, {"GR  - ", ConvertDrop}, {"GS  - ", ConvertDrop},
-    {"IR  - ", ConvertDrop}, {"IRAD- ", ConvertDrop}, {"ISBN- ", ConvertDrop},
-    {"JID - ", ConvertDrop}, {"JT  - ", ConvertDrop}, {"LR  - ", ConvertDrop},
-    {"MHDA- ", ConvertDrop}, {"MID - ", ConvertDrop}, {"NM  - ", ConvertDrop},
-    {"OAB - ", ConvertDrop}, {"OABL- ", ConvertDrop}, {"OCI - ", ConvertDrop},
-    {"OID - ", ConvertDrop}, {"ORI - ", ConvertDrop}, {"OTO - ", ConvertDrop},
-    {"OWN - ", ConvertDrop}, {"PHST- ", ConvertDrop}, {"PL  - ", ConvertDrop},
-    {"PMC - ", ConvertDrop}, {"PMCR- ", ConvertDrop}, {"PRIN- ", ConvertDrop},
-    {"PROF- ", ConvertDrop}, {"PS  - ", ConvertDrop}, {"PST - ", ConvertDrop},
-    {"PUBM- ", ConvertDrop}, {"RF  - ", ConvertDrop}, {"RIN - ", ConvertDrop},
-    {"RN  - ", ConvertDrop}, {"ROF - ", ConvertDrop}, {"RPF - ", ConvertDrop},
-    {"RPI - ", ConvertDrop}, {"RRF - ", ConvertDrop}, {"RRI - ", ConvertDrop},
-    {"SB  - ", ConvertDrop}, {"SFM - ", ConvertDrop}, {"SI  - ", ConvertDrop},
-    {"SPIN- ", ConvertDrop}, {"STAT- ", ConvertDrop}, {"TT  - ", ConvertDrop},
-    {"UIN - ", ConvertDrop}, {"UOF - ", ConvertDrop}, {"VTI - ", ConvertDrop},
 };
 
-constexpr FilterTable MEDLINE_TABLE{MEDLINE_ROWS, false, UntaggedText::Error};
+// The other tags of the format, dropped whatever ErrorTag says.
+constexpr std::string_view MEDLINE_DROPPED_TAGS[] = {
+    "AUID- ", "BTI - ", "CI  - ", "CIN - ", "COI - ", "COIS- ", "CON - ", "CP  - ", "CRDT- ",
+    "CRF - ", "CRI - ", "CTI - ", "DA  - ", "DCOM- ", "DDIN- ", "DEP - ", "DRIN- ", "ECF - ",
+    "ECI - ", "ED  - ", "EDAT- ", "EFR - ", "EIN - ", "EN  - ", "FED - ", "FIR - ", "FPS - ",
+    "GN  - ", "GR  - ", "GS  - ", "IR  - ", "IRAD- ", "ISBN- ", "JID - ", "JT  - ", "LR  - ",
+    "MHDA- ", "MID - ", "NM  - ", "OAB - ", "OABL- ", "OCI - ", "OID - ", "ORI - ", "OTO - ",
+    "OWN - ", "PHST- ", "PL  - ", "PMC - ", "PMCR- ", "PRIN- ", "PROF- ", "PS  - ", "PST - ",
+    "PUBM- ", "RF  - ", "RIN - ", "RN  - ", "ROF - ", "RPF - ", "RPI - ", "RRF - ", "RRI - ",
+    "SB  - ", "SFM - ", "SI  - ", "SPIN- ", "STAT- ", "TT  - ", "UIN - ", "UOF - ", "VTI - ",
+};
+constexpr TagList MEDLINE_DROPPED{MEDLINE_DROPPED_TAGS};
 
-// A tag column of today's shape: two capitals, then capitals, digits or
-// blanks up to four characters, then "- ".
-bool HasMedlineTagShape(std::string_view field) {
-  if (field.size() < TAG_COLUMN_LENGTH || field.substr(4, 2) != "- ") return false;
-  auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-  auto tagChar = [&](char c) { return upper(c) || (c >= '0' && c <= '9') || c == ' '; };
-  return upper(field[0]) && upper(field[1]) && tagChar(field[2]) && tagChar(field[3]);
-}
-
-bool HasRow(std::string_view field) {
-  return std::any_of(std::begin(MEDLINE_ROWS), std::end(MEDLINE_ROWS),
-                     [field](const FilterRow& row) { return field.starts_with(row.tagColumn); });
-}
+// A tag that the format does not have is marked like an unknown two-letter
+// tag, whatever the length of its name.
+constexpr FilterTable MEDLINE_TABLE{MEDLINE_ROWS, MEDLINE_DROPPED, UntaggedText::Error,
+                                    TagColumns::UpToFourLetters};
 
 }  // namespace
 
 FilterResult FilterMedline(std::string& field, Reference& ref, const Settings& settings) {
-  // A tag that the format does not have is marked like an unknown
-  // two-letter tag, whatever the length of its name.
-  if (settings.ErrorTag != 0 && field.size() > TAG_COLUMN_LENGTH && HasMedlineTagShape(field) &&
-      !HasRow(field)) {
-    ref.errorMask |= ERR_UNKNOWN_TAG;
-    return FILTER_ERROR;
-  }
   return RunFilterTable(MEDLINE_TABLE, field, ref, settings);
 }
 

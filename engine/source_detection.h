@@ -1,0 +1,41 @@
+// Which source a task reads a file as: by the two letters its name begins
+// with, by the settings, and by what the first bytes of the file are.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/types.h"
+
+namespace tagwise {
+
+// The probe for the first tag line reads this much of the start of a file;
+// a file shorter than PROBE_MIN_LENGTH holds no reference.
+inline constexpr std::size_t PROBE_LENGTH = 255;
+inline constexpr std::size_t PROBE_MIN_LENGTH = 16;
+// Today's MEDLINE format is told from the old one within this much of the
+// start of a file.
+inline constexpr std::size_t HEAD_LENGTH = 16384;
+
+// The offset of the first tag line in the probed bytes: the first i at
+// which "ID- " or "  - " stands at i + 2; probe.size() when there is none
+// (the whole probe is skipped).
+std::size_t FindFirstTagLine(std::string_view probe);
+
+// The source of a file by its name: the two-letter prefix of the text
+// behind the last "/", compared without regard to case, or defFilter.
+SourceType SourceFromFileName(const std::string& path, int defFilter);
+
+// Whether head, the first bytes of a file, is in today's MEDLINE format.
+bool IsTodaysMedline(std::string_view head);
+
+// The source of the file path whose first bytes are head (at most
+// HEAD_LENGTH of them; fewer when the file is shorter or could not be
+// read). Without AutoDetect, DefFilter. Otherwise the source of the name's
+// prefix, or DefFilter for a name without one; a file of today's MEDLINE
+// format reads as such when its name has no prefix or the PubMed or
+// Grateful Med one.
+SourceType DetectSource(const std::string& path, std::string_view head, const Settings& settings);
+
+}  // namespace tagwise
