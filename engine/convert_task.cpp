@@ -89,9 +89,9 @@ TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& ho
                            ": it is UTF-16 text. Save it as plain text or UTF-8 and convert it again.");
       setupFailed = true;
     }
-    firstTagLine = FindFirstTagLine(std::string_view(head).substr(0, PROBE_LENGTH));
   }
   state.currentSource = DetectSource(inputPath, head, state.settings);
+  firstTagLine = FirstTagLine(head, state.currentSource);
   const SourceType source = state.currentSource;
 
   // The output and the log are opened whether or not the input could be

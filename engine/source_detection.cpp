@@ -1,5 +1,7 @@
 #include "engine/source_detection.h"
 
+#include <algorithm>
+
 #include "core/sources.h"
 #include "core/tag_shape.h"
 
@@ -27,27 +29,63 @@ SourceType SourceFromFileName(const std::string& path, int defFilter) {
   return static_cast<SourceType>(defFilter);
 }
 
-// From the first tag line on, the text begins "PMID- " and a later line
-// begins with a tag column of three or four capital letters (not "PMID").
-// Old exports never have such lines: their continuation lines are
-// indented.
+namespace {
+
+constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+
+bool IsBlankLineChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The offset in head of the first line of text behind a byte-order mark
+// and blank lines.
+std::size_t FirstTextLine(std::string_view head) {
+  std::size_t at = head.starts_with(UTF8_BOM) ? UTF8_BOM.size() : 0;
+  std::size_t lineStart = at;
+  for (; at < head.size() && IsBlankLineChar(head[at]); ++at) {
+    if (head[at] == '\n' || head[at] == '\r') lineStart = at + 1;
+  }
+  return at < head.size() ? lineStart : head.size();
+}
+
+// Where today's MEDLINE format would begin in head: its first text line
+// when that begins with a tag column of the format, else the first tag
+// line of the probe.
+std::size_t MedlineStart(std::string_view head) {
+  const std::size_t text = FirstTextLine(head);
+  if (IsMedlineTagColumn(head.substr(text))) return text;
+  return FindFirstTagLine(head.substr(0, PROBE_LENGTH));
+}
+
+}  // namespace
+
 bool IsTodaysMedline(std::string_view head) {
-  const std::string_view text = head.substr(FindFirstTagLine(head.substr(0, PROBE_LENGTH)));
-  if (!text.starts_with("PMID- ")) return false;
-  for (std::size_t at = text.find_first_of("\r\n"); at != std::string_view::npos;
-       at = text.find_first_of("\r\n", at + 1)) {
-    const std::string_view line = text.substr(at + 1, TAG_COLUMN_LENGTH);
-    if (IsLongMedlineTagColumn(line) && line != "PMID- ") return true;
+  const std::string_view text = head.substr(std::min(head.size(), MedlineStart(head)));
+  if (!IsMedlineTagColumn(text)) return false;
+  // The lines of the first reference, up to its empty line: a tag of three
+  // or four letters shows the format. Wrapped lines of today's format are
+  // indented, and the old format's continuation lines are too.
+  for (std::size_t line = 0; line < text.size();) {
+    std::size_t end = text.find('\n', line);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view content = text.substr(line, end - line);
+    if (content.ends_with('\r')) content.remove_suffix(1);
+    if (content.find_first_not_of(" \t") == std::string_view::npos) return false;
+    if (IsLongMedlineTagColumn(content) && !content.starts_with("PMID- ")) return true;
+    line = end + 1;
   }
   return false;
 }
 
+std::size_t FirstTagLine(std::string_view head, SourceType source) {
+  if (source == SRC_MEDLINE) return std::min(head.size(), MedlineStart(head));
+  return FindFirstTagLine(head.substr(0, PROBE_LENGTH));
+}
+
 SourceType DetectSource(const std::string& path, std::string_view head, const Settings& settings) {
-  if (settings.AutoDetect == 0) return static_cast<SourceType>(settings.DefFilter);
-  const SourceType byName = SourceFromFileName(path, -1);
+  const auto byDefault = static_cast<SourceType>(settings.DefFilter);
+  const SourceType byName = settings.AutoDetect == 0 ? byDefault : SourceFromFileName(path, -1);
   const bool maybeMedline = byName == -1 || byName == SRC_PUBMED || byName == SRC_GRATEFUL_MED;
   if (maybeMedline && IsTodaysMedline(head)) return SRC_MEDLINE;
-  return byName == -1 ? static_cast<SourceType>(settings.DefFilter) : byName;
+  return byName == -1 ? byDefault : byName;
 }
 
 }  // namespace tagwise

@@ -27,15 +27,26 @@ std::size_t FindFirstTagLine(std::string_view probe);
 // behind the last "/", compared without regard to case, or defFilter.
 SourceType SourceFromFileName(const std::string& path, int defFilter);
 
-// Whether head, the first bytes of a file, is in today's MEDLINE format.
+// Whether head, the first bytes of a file, is in today's MEDLINE format:
+// behind a UTF-8 byte-order mark and blank lines, or from the first tag
+// line on, its first reference is a run of lines that begin with tag
+// columns of that format, at least one with a tag of three or four letters
+// other than "PMID" ("FAU - ", "OWN - "). The old format has two-letter
+// tags only and indented continuation lines, whatever tag comes first.
 bool IsTodaysMedline(std::string_view head);
+
+// Where the first field of a file of the given source begins in head: for
+// today's MEDLINE format the first line of its first reference, otherwise
+// the first tag line of the probe (FindFirstTagLine).
+std::size_t FirstTagLine(std::string_view head, SourceType source);
 
 // The source of the file path whose first bytes are head (at most
 // HEAD_LENGTH of them; fewer when the file is shorter or could not be
 // read). Without AutoDetect, DefFilter. Otherwise the source of the name's
-// prefix, or DefFilter for a name without one; a file of today's MEDLINE
-// format reads as such when its name has no prefix or the PubMed or
-// Grateful Med one.
+// prefix, or DefFilter for a name without one. A file of today's MEDLINE
+// format reads as such wherever the source so chosen is PubMed or
+// Grateful Med (the prefix, or DefFilter by hand or for a name without
+// one) and wherever no prefix matches.
 SourceType DetectSource(const std::string& path, std::string_view head, const Settings& settings);
 
 }  // namespace tagwise

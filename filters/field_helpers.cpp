@@ -242,14 +242,21 @@ void AddFullAuthor(std::string_view name, Reference& ref) {
   ref.foundMask |= FOUND_AUTHOR;
 }
 
-FilterResult AddPubTypeKeywords(std::string_view field, Reference& ref, ReviewSpelling review) {
+FilterResult AddPubTypeKeywords(std::string_view field, Reference& ref, ReviewSpelling review,
+                                KeywordRepeat repeat) {
   auto holds = [field](std::string_view word) { return field.find(word) != std::string_view::npos; };
+  // Each keyword's bit in ref.pubTypeKeywords once it is written.
+  auto write = [&ref, repeat](std::uint8_t bit, std::string_view line) {
+    if (repeat == KeywordRepeat::OncePerReference && (ref.pubTypeKeywords & bit) != 0) return;
+    AppendWholeLine(ref, {line});
+    ref.pubTypeKeywords |= bit;
+  };
   if (holds("REVIEW") || (review == ReviewSpelling::CapitalOrMixed && holds("Review"))) {
-    AppendWholeLine(ref, {"KW  - REVIEW\r\n"});
+    write(0x01, "KW  - REVIEW\r\n");
   }
-  if (holds("TUTORIAL")) AppendWholeLine(ref, {"KW  - TUTORIAL\r\n"});
-  if (holds("TECHNICAL REPORT")) AppendWholeLine(ref, {"KW  - TECHNICAL REPORT\r\n"});
-  if (holds("CLINICAL TRIAL")) AppendWholeLine(ref, {"KW  - CLINICAL TRIAL\r\n"});
+  if (holds("TUTORIAL")) write(0x02, "KW  - TUTORIAL\r\n");
+  if (holds("TECHNICAL REPORT")) write(0x04, "KW  - TECHNICAL REPORT\r\n");
+  if (holds("CLINICAL TRIAL")) write(0x08, "KW  - CLINICAL TRIAL\r\n");
   ref.foundMask |= FOUND_PUB_TYPE;
   return FILTER_PUB_TYPE;
 }

@@ -99,13 +99,19 @@ void AddFullAuthor(std::string_view name, Reference& ref);
 // Which spellings of "REVIEW" give the review keyword.
 enum class ReviewSpelling { CapitalOrMixed, CapitalOnly };
 
+// Whether a publication-type keyword is written for every field that
+// holds it or once per reference.
+enum class KeywordRepeat { EveryField, OncePerReference };
+
 // A publication type field: one keyword line for each of REVIEW, TUTORIAL,
 // TECHNICAL REPORT and CLINICAL TRIAL found in it (case-sensitively; with
-// CapitalOrMixed "Review" counts too). Sets FOUND_PUB_TYPE whatever it
+// CapitalOrMixed "Review" counts too); with OncePerReference, none that an
+// earlier field of the reference gave. Sets FOUND_PUB_TYPE whatever it
 // holds and always gives FILTER_PUB_TYPE.
 [[nodiscard]] FilterResult AddPubTypeKeywords(
     std::string_view field, Reference& ref,
-    ReviewSpelling review = ReviewSpelling::CapitalOrMixed);
+    ReviewSpelling review = ReviewSpelling::CapitalOrMixed,
+    KeywordRepeat repeat = KeywordRepeat::EveryField);
 
 // Appends the field under another two-letter tag, value unchanged.
 [[nodiscard]] FilterResult RetagField(std::string_view field, Reference& ref,

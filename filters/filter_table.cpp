@@ -70,7 +70,7 @@ FilterResult ConvertMeshKeywords(std::string& field, Reference& ref, const Setti
 
 FilterResult ConvertPubType(std::string& field, Reference& ref, const Settings&,
                             const ConversionArg& arg) {
-  return AddPubTypeKeywords(field, ref, arg.review);
+  return AddPubTypeKeywords(field, ref, arg.review, arg.repeat);
 }
 
 }  // namespace tagwise

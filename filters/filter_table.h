@@ -24,6 +24,7 @@ struct ConversionArg {
   MeshStyle mesh = PUBMED_MESH_STYLE;                   // of a MeSH heading
   std::uint8_t found = 0;                               // the bit of a passed-through field
   std::uint32_t mark = 0;  // the filter's bit in ref.filterMarks of a line written once
+  KeywordRepeat repeat = KeywordRepeat::EveryField;  // of a publication type
 };
 
 using Conversion = FilterResult (*)(std::string& field, Reference& ref, const Settings& settings,
@@ -149,6 +150,6 @@ FilterResult ConvertAuthors(std::string& field, Reference& ref, const Settings& 
 FilterResult ConvertMeshKeywords(std::string& field, Reference& ref, const Settings& settings,
                                  const ConversionArg& arg);  // arg.mesh
 FilterResult ConvertPubType(std::string& field, Reference& ref, const Settings& settings,
-                            const ConversionArg& arg);  // arg.review
+                            const ConversionArg& arg);  // arg.review, arg.repeat
 
 }  // namespace tagwise

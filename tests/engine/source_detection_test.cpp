@@ -11,6 +11,8 @@ namespace {
 TEST(SourceDetectionTest, NameHeadAndSettingsGiveTheSource) {
   const std::string today = "PMID- 1\nOWN - NLM\nSTAT- MEDLINE\nTI  - A title\n";
   const std::string old = "PMID- 1\r\nTI  - A title\r\n      goes on\r\nAU  - Smith J\r\n";
+  const std::string uiFirst = "UI  - 21\nPMID- 1\nOWN - NLM\nFAU - Groot, T V\nAU  - Groot TV\n";
+  const std::string oldUiFirst = "UI  - 21\r\nAU  - Groot TV\r\nTI  - A title\r\n      goes on\r\n";
   const struct {
     const char* name;
     std::string head;
@@ -31,6 +33,22 @@ TEST(SourceDetectionTest, NameHeadAndSettingsGiveTheSource) {
       // no long tag behind it.
       {"a.txt", "Search results\r\n" + today, 1, 0, SRC_MEDLINE},
       {"a.txt", "PMID- 1\n", 1, 2, SRC_GRATEFUL_MED},
+      // Whatever tag comes first, behind a byte-order mark and blank lines.
+      {"a.txt", uiFirst, 1, 0, SRC_MEDLINE},
+      {"PM001.TXT", uiFirst, 1, 0, SRC_MEDLINE},
+      {"a.txt", "\xEF\xBB\xBF\r\n\r\n" + uiFirst, 1, 0, SRC_MEDLINE},
+      {"a.txt", "OWN - ERIC\nTI  - A title\nAU  - Smith, John\n", 1, 0, SRC_MEDLINE},
+      {"a.txt", "\n\nSTAT- MEDLINE\nTI  - A title\n", 1, 0, SRC_MEDLINE},
+      {"PM001.TXT", oldUiFirst, 1, 0, SRC_PUBMED},
+      {"a.txt", oldUiFirst, 1, 2, SRC_GRATEFUL_MED},
+      // Only the first reference counts.
+      {"PM001.TXT", old + "\r\nPMID- 2\r\nFAU - Late, Tag\r\n", 1, 0, SRC_PUBMED},
+      // The manual choice of PubMed or Grateful Med looks at the content
+      // as the prefix does; other choices stand.
+      {"data.txt", uiFirst, 0, 5, SRC_MEDLINE},
+      {"KF001.TXT", today, 0, 2, SRC_MEDLINE},
+      {"data.txt", oldUiFirst, 0, 5, SRC_PUBMED},
+      {"PM001.TXT", today, 0, 3, SRC_HEALTHGATE},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.name << " " << c.head.substr(0, 24));
@@ -50,6 +68,22 @@ TEST(SourceDetectionTest, FirstTagLine) {
       {"xxPMID- 1\r\n", 2},      {"no tag line at all", 18},    {"TI  -", 5},
   };
   for (const auto& c : kCases) EXPECT_EQ(c.expected, FindFirstTagLine(c.probe)) << c.probe;
+}
+
+// Today's format is read from the first line of its first reference, even
+// when that holds a tag of four letters.
+TEST(SourceDetectionTest, TodaysFormatStartsAtItsFirstLine) {
+  const struct {
+    std::string head;
+    SourceType source;
+    std::size_t expected;
+  } kCases[] = {
+      {"OWN - ERIC\nTI  - x\n", SRC_MEDLINE, 0},
+      {"\xEF\xBB\xBF\n\nOWN - ERIC\nTI  - x\n", SRC_MEDLINE, 5},
+      {"OWN - ERIC\nTI  - x\n", SRC_PUBMED, 11},
+      {"Results\r\n\r\nPMID- 1\r\n", SRC_MEDLINE, 11},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(c.expected, FirstTagLine(c.head, c.source)) << c.head;
 }
 
 }  // namespace
