@@ -419,7 +419,8 @@ constexpr std::string_view MEDLINE_DROPPED_TAGS[] = {
     "MHDA- ", "MID - ", "NM  - ", "OAB - ", "OABL- ", "OCI - ", "ORI - ", "OTO - ",
     "PHST- ", "PMC - ", "PMCR- ", "PRIN- ", "PROF- ", "PS  - ", "PST - ",
     "PUBM- ", "RF  - ", "RN  - ", "RPF - ", "RPI - ", "RRF - ", "RRI - ",
-    "SB  - ", "SFM - ", "SI  - ", "SPIN- ", "STAT- ", "TT  - ", "UIN - ", "UOF - ", "VTI - ",
+    "SB  - ", "SFM - ", "SI  - ", "SPIN- ", "STAT- ", "TT  - ", "UI  - ", "UIN - ", "UOF - ",
+    "VTI - ",
 };
 constexpr TagList MEDLINE_DROPPED{MEDLINE_DROPPED_TAGS};
 
