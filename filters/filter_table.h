@@ -42,10 +42,12 @@ struct FilterRow {
 class TagIndex {
  public:
   constexpr explicit TagIndex(std::span<const FilterRow> rows) {
-    Build(rows.size(), [rows](std::size_t i) { return rows[i].tagColumn; });
+    indexed_ = rows.size() < NO_ROW;
+    for (std::size_t i = 0; indexed_ && i < rows.size(); ++i) Place(i, rows[i].tagColumn);
   }
   constexpr explicit TagIndex(std::span<const std::string_view> tags) {
-    Build(tags.size(), [tags](std::size_t i) { return tags[i]; });
+    indexed_ = tags.size() < NO_ROW;
+    for (std::size_t i = 0; indexed_ && i < tags.size(); ++i) Place(i, tags[i]);
   }
 
   // The rows [first, end) that may begin field: all rows of the first
@@ -67,27 +69,18 @@ class TagIndex {
 
  private:
   static constexpr std::uint8_t NO_ROW = 0xFF;
-  template <typename TagAt>
-  constexpr void Build(std::size_t count, TagAt tagAt) {
-    if (count >= NO_ROW) {
+  // Adds row i, whose tag column is tag; a row this index cannot place
+  // sends every field through all rows.
+  constexpr void Place(std::size_t i, std::string_view tag) {
+    const int key = tag.size() >= 2 ? Key(tag[0], tag[1]) : -1;
+    if (key < 0) {
       indexed_ = false;
       return;
     }
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::string_view tag = tagAt(i);
-      const int key = tag.size() >= 2 ? Key(tag[0], tag[1]) : -1;
-      if (key < 0) {
-        // A row this index cannot place: every field goes through all rows.
-        indexed_ = false;
-        return;
-      }
-      Span& span = spans_[static_cast<std::size_t>(key)];
-      if (span.first == NO_ROW) span.first = static_cast<std::uint8_t>(i);
-      span.end = static_cast<std::uint8_t>(i + 1);
-    }
+    Span& span = spans_[static_cast<std::size_t>(key)];
+    if (span.first == NO_ROW) span.first = static_cast<std::uint8_t>(i);
+    span.end = static_cast<std::uint8_t>(i + 1);
   }
-
-
   // A capital letter, then a capital letter or a digit: the tags of every
   // source.
   static constexpr int SECOND_KINDS = 36;
