@@ -10,13 +10,9 @@
 
 namespace tagwise {
 
-// The probe for the first tag line reads this much of the start of a file;
-// a file shorter than PROBE_MIN_LENGTH holds no reference.
+// The probe for the first tag line looks at this much of the start of a
+// file.
 inline constexpr std::size_t PROBE_LENGTH = 255;
-inline constexpr std::size_t PROBE_MIN_LENGTH = 16;
-// Today's MEDLINE format is told from the old one within this much of the
-// start of a file.
-inline constexpr std::size_t HEAD_LENGTH = 16384;
 
 // The offset of the first tag line in the probed bytes: the first i at
 // which "ID- " or "  - " stands at i + 2; probe.size() when there is none
@@ -40,8 +36,8 @@ bool IsTodaysMedline(std::string_view head);
 // the first tag line of the probe (FindFirstTagLine).
 std::size_t FirstTagLine(std::string_view head, SourceType source);
 
-// The source of the file path whose first bytes are head (at most
-// HEAD_LENGTH of them; fewer when the file is shorter or could not be
+// The source of the file path whose first bytes are head (the start that
+// the task reads before it converts; empty when the file could not be
 // read). Without AutoDetect, DefFilter. Otherwise the source of the name's
 // prefix, or DefFilter for a name without one. A file of today's MEDLINE
 // format reads as such wherever the source so chosen is PubMed or
