@@ -354,17 +354,17 @@ bool DuplicateIndex::ReadOutput(const std::string& output) {
   std::string line;
   bool skipping = false;  // the rest of a line too long to look at
   // An output that is also the log holds log entries between its records:
-  // "Reference 4:", its reasons, and the lines of a reference that was not
-  // converted, which is no record of the output. An entry without those
-  // lines ends with its last reason.
+  // "Reference 4:", its reasons, and right behind them the lines of a
+  // reference that was not converted, which is no record of the output. A
+  // record that was written begins after an empty line, which ends the
+  // entry.
   bool inLogEntry = false;
   auto endLine = [&] {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (IsLogEntryStart(line)) {
       inLogEntry = true;
       collector.Clear();
-    } else if (inLogEntry && (line == "<<Standard publication type added to reference>>" ||
-                              line.starts_with("<<Duplicate of reference "))) {
+    } else if (line.empty()) {
       inLogEntry = false;
     } else if (line.starts_with("ER  -")) {
       if (!inLogEntry) Add(collector.Keys(seed_), ++ordinal, file);

@@ -132,6 +132,7 @@ TEST(DuplicateIndexTest, AnOutputThatIsAlsoTheLogCountsOnlyItsRecords) {
             "<<Standard publication type added to reference>>\r\n"
             "\r\nTY  - JOUR\r\nAN  - 2\r\nER  - \r\n"
             "Reference 3:\r\n<<Duplicate of reference 1 of out.LOG>>\r\n"
+            "Reference 4:\r\n<<Warning: Retracted publication>>\r\n"
             "\r\nTY  - JOUR\r\nAN  - 3\r\nER  - \r\n");
   DuplicateIndex index(SEED);
   ASSERT_TRUE(index.ReadOutput(out));
