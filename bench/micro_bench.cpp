@@ -128,7 +128,7 @@ void BM_DuplicateCheck(benchmark::State& state, SourceType source) {
   for (const Reference& r : refs) bytes += r.record.size() + r.title.size();
   for (auto _ : state) {
     DuplicateIndex index(1);
-    TaskDuplicates check(index, "input.txt", "out.txt");
+    TaskDuplicates check(index, "input.txt", "out.txt", FilterWritesIdentifiers(source));
     std::int32_t ordinal = 0;
     for (const Reference& r : refs) {
       if (!check.Check(r)) check.Written(++ordinal);

@@ -159,6 +159,18 @@ void KeyCollector::Line(std::string_view line) {
 void KeyCollector::Lines(std::string_view text) {
   // Once every identifier is known, the rest cannot change the keys.
   while (!text.empty() && !(haveId_ && haveDoi_ && haveTitle_ && haveYear_ && haveAuthor_)) {
+    if (skippingIdentifiers_ && haveTitle_ && haveAuthor_ && !haveYear_) {
+      // Only the year is missing, which the program's own records hold
+      // as "PY  - ": it is looked for directly, not line by line.
+      for (std::size_t at = text.find("PY  - "); at != std::string_view::npos;
+           at = text.find("PY  - ", at + 1)) {
+        if (at == 0 || text[at - 1] == '\n') {
+          Line(text.substr(at, text.find('\n', at) - at));
+          return;
+        }
+      }
+      return;
+    }
     const std::size_t end = text.find('\n');
     if (end == std::string_view::npos) {
       Line(text);
@@ -198,10 +210,13 @@ void KeyCollector::Clear() {
   year_.clear();
   surname_.clear();
   haveId_ = haveDoi_ = haveTitle_ = haveYear_ = haveAuthor_ = false;
+  skippingIdentifiers_ = false;
 }
 
-ReferenceKeys KeysOfReference(const Reference& ref, KeyCollector& collector, std::uint64_t seed) {
+ReferenceKeys KeysOfReference(const Reference& ref, KeyCollector& collector, std::uint64_t seed,
+                              bool identifiers) {
   collector.Clear();
+  if (!identifiers) collector.SkipIdentifiers();
   if (ref.titlePresent) collector.Line(ref.title);
   collector.Lines(ref.record);
   return collector.Keys(seed);
@@ -417,7 +432,7 @@ bool DuplicateIndex::ReadOutput(const std::string& output) {
 }
 
 std::optional<FirstCopy> TaskDuplicates::Check(const Reference& ref) {
-  keys_ = KeysOfReference(ref, collector_, index_.Seed());
+  keys_ = KeysOfReference(ref, collector_, index_.Seed(), identifiers_);
   return index_.Find(keys_);
 }
 

@@ -42,17 +42,23 @@ class KeyCollector {
   // The keys of what was gathered, hashed with seed.
   ReferenceKeys Keys(std::uint64_t seed);
   void Clear();
+  // The lines to come are those of a record that this program's filters
+  // wrote, without accession number and DOI: Lines stops once it has the
+  // title, the year and the first author, and looks for the year directly.
+  void SkipIdentifiers() { haveId_ = haveDoi_ = skippingIdentifiers_ = true; }
 
  private:
   std::string id_, doi_, title_, year_, surname_;
   bool haveId_ = false, haveDoi_ = false, haveTitle_ = false, haveYear_ = false,
-       haveAuthor_ = false;
+       haveAuthor_ = false, skippingIdentifiers_ = false;
   std::string scratch_;
 };
 
 // The keys of a reference as the engine holds it: its title line, then its
-// record.
-ReferenceKeys KeysOfReference(const Reference& ref, KeyCollector& collector, std::uint64_t seed);
+// record. identifiers: whether its record can hold an accession number or
+// a DOI (see FilterWritesIdentifiers).
+ReferenceKeys KeysOfReference(const Reference& ref, KeyCollector& collector, std::uint64_t seed,
+                              bool identifiers = true);
 
 // Where the first copy of a reference was met: its ordinal in file (the
 // input it was read from, or an output that held it before the run).
@@ -158,8 +164,11 @@ class DuplicateIndex {
 // run's index. The index must outlive it.
 class TaskDuplicates {
  public:
-  TaskDuplicates(DuplicateIndex& index, std::string inputPath, const std::string& outputPath)
-      : index_(index), file_(index.AddFile(std::move(inputPath), outputPath)) {}
+  // identifiers: whether the references of the input can hold accession
+  // numbers and DOIs.
+  TaskDuplicates(DuplicateIndex& index, std::string inputPath, const std::string& outputPath,
+                 bool identifiers = true)
+      : index_(index), file_(index.AddFile(std::move(inputPath), outputPath)), identifiers_(identifiers) {}
 
   // The first copy of ref when the run has written it already; else none,
   // and ref's keys are kept for Written.
@@ -170,6 +179,7 @@ class TaskDuplicates {
  private:
   DuplicateIndex& index_;
   std::uint32_t file_;
+  bool identifiers_;
   KeyCollector collector_;
   ReferenceKeys keys_;
 };

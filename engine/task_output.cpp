@@ -46,7 +46,8 @@ TaskOutput::TaskOutput(const std::string& inputPath, TaskFiles& files, TaskState
 void TaskOutput::Begin(std::int32_t referenceCounter, std::int32_t suspects) {
   writes_.emplace(files_.output, files_.log, state_.gatherWrites);
   if (state_.settings.SkipDuplicates != 0) {
-    duplicates_.emplace(state_.duplicates, inputPath_, state_.outputPath);
+    duplicates_.emplace(state_.duplicates, inputPath_, state_.outputPath,
+                        FilterWritesIdentifiers(state_.currentSource));
   } else {
     duplicates_.reset();
   }

@@ -56,6 +56,8 @@ FilterResult ApplyFilter(std::string& field, Reference& ref, SourceType source,
   }
 }
 
+bool FilterWritesIdentifiers(SourceType source) { return source == SRC_MEDLINE; }
+
 const char* FilterReportName(SourceType source) {
   switch (source) {
     case SRC_BIOMEDNET:

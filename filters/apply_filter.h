@@ -16,6 +16,10 @@ namespace tagwise {
 [[nodiscard]] FilterResult ApplyFilter(std::string& field, Reference& ref, SourceType source,
                                        const Settings& settings);
 
+// Whether the filter of source can write accession numbers ("AN") and DOIs
+// ("DO"); the references of any other source never hold either.
+bool FilterWritesIdentifiers(SourceType source);
+
 // The filter's name in the end-of-task report, with its line end:
 // "PUBMED/GRATEMED filter\r\n", or "<No filter>\r\n".
 const char* FilterReportName(SourceType source);

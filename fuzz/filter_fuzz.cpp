@@ -82,6 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "a filter only appends to the record");
     CheckLines(ref, recordBefore);
     CheckReference(ref);
+    if (!tagwise::FilterWritesIdentifiers(source)) {
+      const std::string_view record = ref.record;
+      for (const std::string_view tag : {"AN  - ", "DO  - "}) {
+        Check(!record.starts_with(tag) && record.find("\n" + std::string(tag)) == std::string_view::npos,
+              "only a filter that says so writes accession numbers and DOIs");
+      }
+    }
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
   }

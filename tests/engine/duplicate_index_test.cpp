@@ -69,6 +69,13 @@ TEST(DuplicateIndexTest, KeysOfAReferenceAreThoseOfItsWrittenRecord) {
       KeysOf("\r\nTY  - JOUR\r\nTI  - Main title; Subtitle\r\nAU  - Smith,J.A.\r\nPY  - 1996\r\n");
   EXPECT_NE(0u, fromReference.title);
   EXPECT_EQ(fromFile.title, fromReference.title);
+
+  // A source without accession numbers and DOIs: the same key, the year
+  // found behind the keywords.
+  ref.record = "AU  - Smith,J.A.\r\nAU  - Jones,B.\r\nKW  - PY  - 1990\r\nJO  - Lancet\r\nPY  - 1996\r\n";
+  EXPECT_EQ(fromFile.title, KeysOfReference(ref, collector, SEED, false).title);
+  EXPECT_EQ(KeysOfReference(ref, collector, SEED, true).title,
+            KeysOfReference(ref, collector, SEED, false).title);
 }
 
 TEST(DuplicateIndexTest, ManyReferencesGrowTheTableAndAForgottenOutputTakesOnlyItsOwn) {
