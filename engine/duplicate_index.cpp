@@ -74,6 +74,7 @@ std::uint64_t RandomSeed() {
 
 struct FileIdentity {
   bool exists = false;
+  bool regular = false;
   dev_t device = 0;
   ino_t inode = 0;
   off_t size = -1;
@@ -82,7 +83,7 @@ struct FileIdentity {
 FileIdentity IdentityOfPath(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return {};
-  return {true, st.st_dev, st.st_ino, st.st_size};
+  return {true, S_ISREG(st.st_mode), st.st_dev, st.st_ino, st.st_size};
 }
 
 // "Reference 12:", the first line of a log entry.
@@ -336,6 +337,7 @@ void DuplicateIndex::NoteOutputWritten(const std::string& output) {
   OutputState& state = outputs_[OutputNumber(output)];
   const FileIdentity now = IdentityOfPath(output);
   state.known = now.exists;
+  state.regular = now.regular;
   state.device = now.device;
   state.inode = now.inode;
   state.size = now.size;
@@ -346,16 +348,23 @@ bool DuplicateIndex::ReadOutput(const std::string& output) {
   // Only a regular file can be read back. A terminal, a pipe or a device
   // that the output goes to holds no records to compare with: what the run
   // wrote to it is all there is to know, and it is kept.
+  // A name that is no file at all (standard output, given as "-") is
+  // treated alike. Only a regular file that was there and is gone, or that
+  // is there now, is forgotten and read again.
   struct stat st {};
   const bool exists = ::stat(output.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) return false;
   if (exists && S_ISDIR(st.st_mode)) return false;
-  if (exists && !S_ISREG(st.st_mode)) {
+  if (!exists) {
+    if (outputs_[number].regular) Forget(number);
+    outputs_[number].regular = false;
+    return true;
+  }
+  if (!S_ISREG(st.st_mode)) {
     NoteOutputWritten(output);
     return true;
   }
   Forget(number);
-  if (!exists) return true;
   const int fd = ::open(output.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -422,6 +431,7 @@ bool DuplicateIndex::ReadOutput(const std::string& output) {
   if (ok && ::fstat(fd, &st) == 0) {
     OutputState& state = outputs_[number];
     state.known = true;
+    state.regular = true;
     state.device = st.st_dev;
     state.inode = st.st_ino;
     state.size = st.st_size;

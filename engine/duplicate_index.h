@@ -122,6 +122,7 @@ class DuplicateIndex {
   struct OutputState {
     std::string path;
     bool known = false;
+    bool regular = false;  // last seen as a regular file, which can be read back
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = -1;

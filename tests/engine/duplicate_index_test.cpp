@@ -126,6 +126,10 @@ TEST(DuplicateIndexTest, AnExistingOutputIsReadOnceAndReadAgainWhenChanged) {
   EXPECT_TRUE(index.ReadOutput("/dev/null"));
   EXPECT_TRUE(index.KnowsOutput("/dev/null"));
   EXPECT_TRUE(index.Find(KeysOf("AN  - 77\r\n")));
+  // No file at all (standard output): the same.
+  index.Add(KeysOf("AN  - 78\r\n"), 1, index.AddFile("PM002.TXT", "-"));
+  EXPECT_TRUE(index.ReadOutput("-"));
+  EXPECT_TRUE(index.Find(KeysOf("AN  - 78\r\n")));
   EXPECT_FALSE(index.ReadOutput(dir.path().string()));
 }
 
