@@ -16,6 +16,10 @@ class DialogUnits {
   explicit DialogUnits(const QWidget& dialog);
   QRect Rect(int x, int y, int width, int height) const;
   QSize Size(int width, int height) const;
+  // The units across that hold pixels, rounded up.
+  int UnitsWide(int pixels) const;
+  // The units down that hold pixels, rounded up.
+  int UnitsHigh(int pixels) const;
 
  private:
   int baseX_;
@@ -32,6 +36,11 @@ void SetUpDialog(QDialog& dialog, const DialogUnits& units, const QString& capti
 QLabel* AddText(QDialog& dialog, const DialogUnits& units, const QString& text,
                 const QRect& place, const QString& objectName = QString(),
                 Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
+
+// A path on one line: elided in the middle when it is too long, so that
+// the file name at its end stays, and whole in the tooltip.
+QLabel* AddPathText(QDialog& dialog, const DialogUnits& units, const QString& path,
+                    const QRect& place, const QString& objectName);
 
 // A push button with its id as object name; the default button is the one
 // that Enter presses.

@@ -1,8 +1,17 @@
 #include "shell/task_list_widget.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+
 #include "shell/paths.h"
 
 namespace tagwise {
+
+QString EntryTextFor(const QString& path) {
+  const QFileInfo info(path);
+  return info.fileName() + QStringLiteral(" \u2014 ") + QDir::toNativeSeparators(info.path());
+}
 
 TaskListWidget::TaskListWidget(TaskQueue& queue, QWidget* parent)
     : QListWidget(parent), queue_(queue) {
@@ -10,18 +19,34 @@ TaskListWidget::TaskListWidget(TaskQueue& queue, QWidget* parent)
   setSelectionMode(QAbstractItemView::SingleSelection);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setUniformItemSizes(true);
+  // The file name stands first; a long folder loses its middle.
+  setTextElideMode(Qt::ElideMiddle);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+  dropHint_ = new QLabel(QString::fromLatin1(DROP_HINT), viewport());
+  dropHint_->setObjectName(QStringLiteral("DropHint"));
+  dropHint_->setAlignment(Qt::AlignCenter);
+  dropHint_->setEnabled(false);  // the style's grey of a text that only informs
+  dropHint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
   queue_.SetObserver(this);
   connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
     if (!mirroring_) queue_.Select(row);
   });
+  ShowHintIfEmpty();
 }
 
 TaskListWidget::~TaskListWidget() { queue_.SetObserver(nullptr); }
 
 void TaskListWidget::EntryAdded(const std::string& path) {
   mirroring_ = true;
-  addItem(ToQPath(path));
+  const QString full = ToQPath(path);
+  auto* item = new QListWidgetItem(EntryTextFor(full));
+  item->setToolTip(full);
+  item->setData(Qt::UserRole, full);
+  addItem(item);
   mirroring_ = false;
+  ShowHintIfEmpty();
 }
 
 void TaskListWidget::EntryRemoved(std::size_t index) {
@@ -32,6 +57,7 @@ void TaskListWidget::EntryRemoved(std::size_t index) {
   setCurrentRow(selected);
   if (selected < 0) clearSelection();
   mirroring_ = false;
+  ShowHintIfEmpty();
 }
 
 void TaskListWidget::EntrySelected(int index) {
@@ -39,6 +65,16 @@ void TaskListWidget::EntrySelected(int index) {
   setCurrentRow(index);
   if (index < 0) clearSelection();
   mirroring_ = false;
+}
+
+void TaskListWidget::resizeEvent(QResizeEvent* event) {
+  QListWidget::resizeEvent(event);
+  dropHint_->setGeometry(viewport()->rect());
+}
+
+void TaskListWidget::ShowHintIfEmpty() {
+  dropHint_->setGeometry(viewport()->rect());
+  dropHint_->setVisible(count() == 0);
 }
 
 }  // namespace tagwise

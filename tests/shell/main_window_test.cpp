@@ -207,7 +207,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(ReportedCounts(), QStringList{"20"});  // the halted task ran to its end
     QCOMPARE(w.windowTitle(), QStringLiteral("Tagwise (1 to do)"));
     QCOMPARE(w.TaskList()->count(), 1);
-    QCOMPARE(w.TaskList()->item(0)->text(), inputs[1]);
+    QCOMPARE(w.TaskList()->item(0)->toolTip(), inputs[1]);
 
     // While halted, "Current..." shows the next task to run.
     QString shown;
@@ -414,15 +414,14 @@ class MainWindowTest : public QObject {
     QVERIFY(!QFile::exists(Path("rm000.LOG")));
   }
 
-  void taskMessagesHaveNoCaptionOfTheirOwn() {
+  void taskMessagesCarryTheProgramsName() {
     MainWindow& w = Open();
     answers_->PressBox(QMessageBox::Ok).Press("1");
     const QString missing = Path("PM404.TXT");
     QVERIFY(Drop(DropTarget(), {missing}));
     QTRY_COMPARE(answers_->Unused(), 0);
     QTRY_COMPARE(w.Queue().PendingTasks(), 0);
-    QCOMPARE(answers_->Seen().value(0), " | " + QApplication::applicationDisplayName() +
-                                            " | Cannot read from " + missing + ". | " +
+    QCOMPARE(answers_->Seen().value(0), " | Tagwise | Cannot read from " + missing + ". | " +
                                             QString::number(QMessageBox::Warning));
   }
 
