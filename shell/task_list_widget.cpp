@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QStyle>
 
 #include "shell/paths.h"
 
@@ -12,6 +13,22 @@ QString EntryTextFor(const QString& path) {
   const QFileInfo info(path);
   return info.fileName() + QStringLiteral(" \u2014 ") + QDir::toNativeSeparators(info.path());
 }
+
+namespace {
+
+// The entry's text for a width: the folder loses its middle first, so that
+// the file name stays whole as long as it fits on its own.
+QString EntryTextWithin(const QString& path, const QFontMetrics& metrics, int width) {
+  const QFileInfo info(path);
+  const QString head = info.fileName() + QStringLiteral(" \u2014 ");
+  const int room = width - metrics.horizontalAdvance(head);
+  if (room < metrics.horizontalAdvance(QStringLiteral("/\u2026/"))) {
+    return metrics.elidedText(EntryTextFor(path), Qt::ElideMiddle, width);
+  }
+  return head + metrics.elidedText(QDir::toNativeSeparators(info.path()), Qt::ElideMiddle, room);
+}
+
+}  // namespace
 
 TaskListWidget::TaskListWidget(TaskQueue& queue, QWidget* parent)
     : QListWidget(parent), queue_(queue) {
@@ -41,7 +58,9 @@ TaskListWidget::~TaskListWidget() { queue_.SetObserver(nullptr); }
 void TaskListWidget::EntryAdded(const std::string& path) {
   mirroring_ = true;
   const QString full = ToQPath(path);
-  auto* item = new QListWidgetItem(EntryTextFor(full));
+  // The window's size never changes, so the text is fitted once.
+  const int width = viewport()->width() - 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) - 4;
+  auto* item = new QListWidgetItem(EntryTextWithin(full, fontMetrics(), width));
   item->setToolTip(full);
   item->setData(Qt::UserRole, full);
   addItem(item);

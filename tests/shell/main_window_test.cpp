@@ -545,6 +545,21 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.TaskList()->item(1)->text(), "PM2.TXT — " + QDir::toNativeSeparators(dir_->path()));
   }
 
+  void longPathsKeepTheirFileNames() {
+    const QString folder = Path(QString(60, 'f') + "/references of the cardiology department");
+    QVERIFY(QDir().mkpath(folder));
+    const QString input = WriteInput(folder + "/pubmed-heart-failure-set.txt", 1);
+    MainWindow& w = Open();
+    w.Action(CMD_HALT)->trigger();
+    QVERIFY(Drop(DropTarget(), {input}));
+    QTRY_COMPARE(w.Queue().PendingTasks(), 1);
+    const QListWidgetItem* entry = w.TaskList()->item(0);
+    QVERIFY2(entry->text().startsWith("pubmed-heart-failure-set.txt \u2014 "), qPrintable(entry->text()));
+    QVERIFY(entry->text().contains(QChar(0x2026)));
+    QVERIFY(w.TaskList()->fontMetrics().horizontalAdvance(entry->text()) < w.TaskList()->viewport()->width());
+    QCOMPARE(entry->toolTip(), input);
+  }
+
   void deleteKeyDeletesTheSelectedTask() {
     MainWindow& w = Open();
     w.Action(CMD_HALT)->trigger();
@@ -591,6 +606,25 @@ class MainWindowTest : public QObject {
     QCOMPARE(QString::fromStdString(w.Queue().Text(0)), inputs[0]);
     QCOMPARE(QString::fromStdString(w.Queue().Text(1)), inputs[1]);
     QVERIFY(QFile::exists(Path("rm000.txt")));  // appended to, not deleted
+  }
+
+  // Started by the desktop entry, in a folder the user never chose, the
+  // program writes a relative output file into the documents folder.
+  void fromTheDesktopTheOutputGoesToDocuments() {
+    QVERIFY(QDir().mkpath(Path("launcher")));
+    const QString input = WriteInput(Path("PM1.TXT"), 2);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", Path("home"));
+    environment.insert("XDG_CONFIG_HOME", Path("home/.config"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(Path("launcher"));
+    program.start(QStringLiteral(TAGWISE_PROGRAM), {"--from-desktop", "--quit-when-done", input});
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(QFile::exists(Path("home/Documents/rm000.txt")));
+    QVERIFY(QFile::exists(Path("home/Documents/rm000.LOG")));
+    QVERIFY(!QFile::exists(Path("launcher/rm000.txt")));
   }
 
   void outputFileDialog() {
