@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
   }
 
   tagwise::MainWindow window(std::move(options));
+  QObject::connect(&window, &tagwise::MainWindow::ProgramEnded, &instance,
+                   &tagwise::SingleInstance::StopListening);
   QObject::connect(&window, &tagwise::MainWindow::ProgramEnded, &app, &QApplication::quit);
   QObject::connect(&instance, &tagwise::SingleInstance::FilesReceived, &window,
                    &tagwise::MainWindow::TakeHandedOverFiles, Qt::QueuedConnection);

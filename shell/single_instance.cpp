@@ -32,7 +32,9 @@ QString LockPathFor(const QString& serverName) {
 SingleInstance::SingleInstance(QString serverName, QObject* parent)
     : QObject(parent), serverName_(std::move(serverName)) {}
 
-SingleInstance::~SingleInstance() {
+SingleInstance::~SingleInstance() { StopListening(); }
+
+void SingleInstance::StopListening() {
   if (server_) server_->close();
 }
 

@@ -35,6 +35,10 @@ class SingleInstance : public QObject {
   // the same moment from both listening.
   [[nodiscard]] InstanceRole Start(const QStringList& files);
 
+  // No more hand-overs: the window is going, and a later launch is to
+  // open a window of its own.
+  void StopListening();
+
  signals:
   // A later launch handed over these files; empty when it named none.
   void FilesReceived(const QStringList& files);
