@@ -610,6 +610,36 @@ class MainWindowTest : public QObject {
     QVERIFY(QFile::exists(Path("rm000.txt")));  // appended to, not deleted
   }
 
+  // Two launches at the same moment, with no window yet: one becomes the
+  // window and the other hands its file to it, a few times over.
+  void twoLaunchesAtOnceMakeOneWindow() {
+    const QStringList inputs = {WriteInput(Path("PM1.TXT"), 1), WriteInput(Path("PM2.TXT"), 1)};
+    for (int round = 0; round < 3; ++round) {
+      const QString home = Path(QStringLiteral("round%1").arg(round));
+      QVERIFY(QDir().mkpath(home + "/run"));
+      QFile::setPermissions(home + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert("XDG_RUNTIME_DIR", home + "/run");
+      environment.insert("XDG_CONFIG_HOME", home + "/config");
+      QProcess launches[2];
+      for (int i = 0; i < 2; ++i) {
+        launches[i].setProcessEnvironment(environment);
+        launches[i].setWorkingDirectory(home);
+        launches[i].start(QStringLiteral(TAGWISE_PROGRAM), {inputs[i]});
+      }
+      const auto ended = [&] {
+        return int(launches[0].state() == QProcess::NotRunning) + int(launches[1].state() == QProcess::NotRunning);
+      };
+      QTRY_COMPARE_WITH_TIMEOUT(ended(), 1, 20000);
+      QTest::qWait(300);
+      QCOMPARE(ended(), 1);  // the window stays
+      const int handedOver = launches[0].state() == QProcess::NotRunning ? 0 : 1;
+      QCOMPARE(launches[handedOver].exitCode(), 0);
+      launches[1 - handedOver].kill();
+      launches[1 - handedOver].waitForFinished();
+    }
+  }
+
   // Started by the desktop entry, in a folder the user never chose, the
   // program writes a relative output file into the documents folder.
   void fromTheDesktopTheOutputGoesToDocuments() {
