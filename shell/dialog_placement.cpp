@@ -22,8 +22,10 @@ void PlaceOverOwner(QWidget& dialog) {
   place.moveCenter(ownerFrame.center());
   if (const QScreen* screen = owner->screen()) {
     const QRect room = screen->availableGeometry();
-    place.moveLeft(std::clamp(place.left(), room.left(), std::max(room.left(), room.right() - size.width())));
-    place.moveTop(std::clamp(place.top(), room.top(), std::max(room.top(), room.bottom() - size.height())));
+    place.moveLeft(
+        std::clamp(place.left(), room.left(), std::max(room.left(), room.right() - size.width())));
+    place.moveTop(
+        std::clamp(place.top(), room.top(), std::max(room.top(), room.bottom() - size.height())));
   }
   dialog.move(place.topLeft());
 }

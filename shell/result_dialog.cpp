@@ -54,9 +54,11 @@ ResultDialog::ResultDialog(QWidget* parent, const ConversionStats& stats, std::s
   // their places in units.
   int labelWidth = 90;
   for (const CounterRow& row : COUNTER_ROWS) {
-    labelWidth = std::max(labelWidth, u.UnitsWide(metrics.horizontalAdvance(QString::fromLatin1(row.label))));
+    labelWidth = std::max(labelWidth,
+                          u.UnitsWide(metrics.horizontalAdvance(QString::fromLatin1(row.label))));
   }
-  const int valueWidth = std::max(34, u.UnitsWide(metrics.horizontalAdvance(QString::fromLatin1(WIDEST_COUNT))));
+  const int valueWidth =
+      std::max(34, u.UnitsWide(metrics.horizontalAdvance(QString::fromLatin1(WIDEST_COUNT))));
   const int valueX = MARGIN + labelWidth + VALUE_GAP;
   int width = std::max({139, valueX + valueWidth + MARGIN,
                         2 * MARGIN + u.UnitsWide(metrics.horizontalAdvance(heading))});
@@ -66,7 +68,8 @@ ResultDialog::ResultDialog(QWidget* parent, const ConversionStats& stats, std::s
   const QString output = Absolute(outputPath);
   const QString log = Absolute(logPath_);
   for (const QString& path : {output, log}) {
-    width = std::max(width, std::min(MAX_WIDTH, 2 * MARGIN + u.UnitsWide(metrics.horizontalAdvance(path))));
+    width = std::max(
+        width, std::min(MAX_WIDTH, 2 * MARGIN + u.UnitsWide(metrics.horizontalAdvance(path))));
   }
   const int buttonsY = pathsY + 50;
   SetUpDialog(*this, u, QStringLiteral("Convert Results"), width, buttonsY + 14 + MARGIN);
@@ -80,12 +83,16 @@ ResultDialog::ResultDialog(QWidget* parent, const ConversionStats& stats, std::s
             QString::fromLatin1(row.id));
   }
   AddText(*this, u, QStringLiteral("Output file:"), {MARGIN, pathsY, width - 2 * MARGIN, 8});
-  AddPathText(*this, u, output, {MARGIN, pathsY + 10, width - 2 * MARGIN, 8}, QStringLiteral("OutputPath"));
+  AddPathText(*this, u, output, {MARGIN, pathsY + 10, width - 2 * MARGIN, 8},
+              QStringLiteral("OutputPath"));
   AddText(*this, u, QStringLiteral("Log file:"), {MARGIN, pathsY + 25, width - 2 * MARGIN, 8});
-  AddPathText(*this, u, log, {MARGIN, pathsY + 35, width - 2 * MARGIN, 8}, QStringLiteral("LogPath"));
+  AddPathText(*this, u, log, {MARGIN, pathsY + 35, width - 2 * MARGIN, 8},
+              QStringLiteral("LogPath"));
 
-  auto* close = AddButton(*this, u, QStringLiteral("Close"), {MARGIN, buttonsY, 50, 14}, QStringLiteral("1"), true);
-  auto* viewLog = AddButton(*this, u, QStringLiteral("View log"), {MARGIN + 60, buttonsY, 50, 14}, QStringLiteral("1004"));
+  auto* close = AddButton(*this, u, QStringLiteral("Close"), {MARGIN, buttonsY, 50, 14},
+                          QStringLiteral("1"), true);
+  auto* viewLog = AddButton(*this, u, QStringLiteral("View log"), {MARGIN + 60, buttonsY, 50, 14},
+                            QStringLiteral("1004"));
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   connect(viewLog, &QPushButton::clicked, this, [this] { OpenInViewer(logPath_); });
   close->setFocus();

@@ -59,7 +59,8 @@ void TaskListWidget::EntryAdded(const std::string& path) {
   mirroring_ = true;
   const QString full = ToQPath(path);
   // The window's size never changes, so the text is fitted once.
-  const int width = viewport()->width() - 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) - 4;
+  const int width = viewport()->width() -
+                    2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) - 4;
   auto* item = new QListWidgetItem(EntryTextWithin(full, fontMetrics(), width));
   item->setToolTip(full);
   item->setData(Qt::UserRole, full);

@@ -28,8 +28,7 @@ int TextHeight(const QLabel& label, const DialogUnits& u, int width, int atLeast
 
 }  // namespace
 
-TypeDialog::TypeDialog(QWidget* parent, Settings& settings)
-    : QDialog(parent), settings_(settings) {
+TypeDialog::TypeDialog(QWidget* parent, Settings& settings) : QDialog(parent), settings_(settings) {
   setObjectName(QStringLiteral("TYPEBOX"));
   const DialogUnits u(*this);
   constexpr int TEXT_WIDTH = 115;
@@ -91,9 +90,8 @@ TypeDialog::TypeDialog(QWidget* parent, Settings& settings)
   const int comboWidth = std::max(96, u.UnitsWide(comboNeed.width()));
   const int comboHeight = std::max(14, u.UnitsHigh(comboNeed.height()));
   sources_->setGeometry(u.Rect(20, y, comboWidth, comboHeight));
-  sources_->setCurrentIndex(settings.DefFilter >= 0 && settings.DefFilter < sources_->count()
-                                ? settings.DefFilter
-                                : -1);
+  sources_->setCurrentIndex(
+      settings.DefFilter >= 0 && settings.DefFilter < sources_->count() ? settings.DefFilter : -1);
   // Choosing a source means choosing it by hand.
   connect(sources_, &QComboBox::activated, manual_, [this] { manual_->setChecked(true); });
   const int bottom = y + comboHeight;
@@ -102,8 +100,10 @@ TypeDialog::TypeDialog(QWidget* parent, Settings& settings)
   const int width = std::max({223, 130 + prefixesWidth + 6, 20 + comboWidth + 60 + 6});
   const int buttonX = width - 6 - 50;
   const int okY = std::max(y - 18, 10 + prefixesHeight + 6);
-  auto* ok = AddButton(*this, u, QStringLiteral("OK"), {buttonX, okY, 50, 14}, QStringLiteral("1"), true);
-  auto* cancel = AddButton(*this, u, QStringLiteral("Cancel"), {buttonX, okY + 16, 50, 14}, QStringLiteral("2"));
+  auto* ok =
+      AddButton(*this, u, QStringLiteral("OK"), {buttonX, okY, 50, 14}, QStringLiteral("1"), true);
+  auto* cancel = AddButton(*this, u, QStringLiteral("Cancel"), {buttonX, okY + 16, 50, 14},
+                           QStringLiteral("2"));
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   SetUpDialog(*this, u, QStringLiteral("Source File Type"), width, std::max(bottom, okY + 30) + 8);
