@@ -34,8 +34,8 @@ void SetUpDialog(QDialog& dialog, const DialogUnits& units, const QString& capti
   dialog.setFixedSize(units.Size(width, height));
 }
 
-QLabel* AddText(QDialog& dialog, const DialogUnits& units, const QString& text,
-                const QRect& place, const QString& objectName, Qt::Alignment alignment) {
+QLabel* AddText(QDialog& dialog, const DialogUnits& units, const QString& text, const QRect& place,
+                const QString& objectName, Qt::Alignment alignment) {
   auto* label = new QLabel(text, &dialog);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(alignment);
@@ -48,11 +48,22 @@ QLabel* AddText(QDialog& dialog, const DialogUnits& units, const QString& text,
   return label;
 }
 
+QString ElidedPath(const QString& path, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(path) <= width) return path;
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  const QString name = path.mid(slash + 1);
+  const int room = width - metrics.horizontalAdvance(name);
+  if (slash < 0 || room < metrics.horizontalAdvance(QStringLiteral("/\u2026/"))) {
+    return metrics.elidedText(path, Qt::ElideMiddle, width);
+  }
+  return metrics.elidedText(path.left(slash + 1), Qt::ElideMiddle, room) + name;
+}
+
 QLabel* AddPathText(QDialog& dialog, const DialogUnits& units, const QString& path,
                     const QRect& place, const QString& objectName) {
   QLabel* label = AddText(dialog, units, QString(), place, objectName);
   label->setWordWrap(false);
-  label->setText(label->fontMetrics().elidedText(path, Qt::ElideMiddle, label->width()));
+  label->setText(ElidedPath(path, label->fontMetrics(), label->width()));
   label->setToolTip(path);
   label->resize(label->width(), std::max(label->height(), label->sizeHint().height()));
   return label;

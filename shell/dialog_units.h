@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QRect>
@@ -37,8 +38,12 @@ QLabel* AddText(QDialog& dialog, const DialogUnits& units, const QString& text,
                 const QRect& place, const QString& objectName = QString(),
                 Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
 
-// A path on one line: elided in the middle when it is too long, so that
-// the file name at its end stays, and whole in the tooltip.
+// A path shortened to a width: its folder loses its middle first, so that
+// the file name stays whole as long as it fits on its own.
+QString ElidedPath(const QString& path, const QFontMetrics& metrics, int width);
+
+// A path on one line, shortened as ElidedPath does, and whole in the
+// tooltip.
 QLabel* AddPathText(QDialog& dialog, const DialogUnits& units, const QString& path,
                     const QRect& place, const QString& objectName);
 

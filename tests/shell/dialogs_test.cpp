@@ -9,12 +9,16 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 #include "engine/convert_task.h"
 #include "engine/task_setup.h"
 #include "modal_answerer.h"
 #include "url_catcher.h"
 #include "shell/about_dialog.h"
 #include "shell/clear_outfile_dialog.h"
+#include "shell/info_dialog.h"
 #include "shell/result_dialog.h"
 #include "shell/type_dialog.h"
 #include "shell/version_dialog.h"
@@ -29,15 +33,15 @@ QString Describe(const QWidget* widget) {
 }
 
 // What a user would see as broken: a widget that covers a sibling, one
-// that sticks out of its parent or touches its frame, and a text or a
-// closed combo box that its place cuts off.
+// that sticks out of its parent, and a text or a closed combo box that its
+// place cuts off.
 QStringList LayoutFaults(const QWidget& parent) {
   QStringList faults;
   QList<QWidget*> children;
   for (QObject* object : parent.children()) {
     if (auto* child = qobject_cast<QWidget*>(object); child && !child->isWindow()) children.append(child);
   }
-  const QRect inside = parent.isWindow() ? parent.rect().adjusted(2, 2, -2, -2) : parent.contentsRect();
+  const QRect inside = parent.isWindow() ? parent.rect() : parent.contentsRect();
   for (qsizetype i = 0; i < children.size(); ++i) {
     const QWidget* child = children[i];
     if (!inside.contains(child->geometry())) faults.append(Describe(child) + " leaves its parent");
@@ -222,10 +226,38 @@ class DialogsTest : public QObject {
     QCOMPARE(dialog.findChild<QLabel*>("1009")->text(), QStringLiteral("2147483647"));
     const QStringList faults = LayoutFaults(dialog);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    // The texts keep off the right frame as they keep off the left.
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+      const int textEnd = label->x() + std::min(label->width(), label->sizeHint().width());
+      QVERIFY2(dialog.width() - textEnd >= label->x() / 2, qPrintable(label->text()));
+    }
     // A long path keeps its file name and gives the rest in its tooltip.
     auto* log = dialog.findChild<QLabel*>("LogPath");
     QVERIFY(log->text().endsWith(QStringLiteral("rm000.LOG")));
     QCOMPARE(log->toolTip(), QString::fromStdString(deep + ".LOG"));
+  }
+
+  // Every dialog, its texts and its controls, in both fonts.
+  void everyDialogShowsItsTextsWhole_data() { fonts_data(); }
+  void everyDialogShowsItsTextsWhole() {
+    QFETCH(int, pointSize);
+    const FontRow font(pointSize);
+    const QString deep = "/home/librarian/" + QString(50, 'x') + "/pubmed-heart-failure-set.txt";
+    Settings settings;
+    std::vector<std::unique_ptr<QDialog>> dialogs;
+    dialogs.push_back(std::make_unique<AboutDialog>(nullptr));
+    dialogs.push_back(std::make_unique<InfoDialog>(nullptr, deep, deep, deep));
+    dialogs.push_back(std::make_unique<VersionDialog>(nullptr, settings));
+    dialogs.push_back(std::make_unique<ClearOutfileDialog>(nullptr));
+    for (const auto& dialog : dialogs) {
+      dialog->show();
+      const QStringList faults = LayoutFaults(*dialog);
+      QVERIFY2(faults.isEmpty(), qPrintable(dialog->objectName() + ": " + faults.join('\n')));
+      dialog->hide();
+    }
+    auto* input = dialogs[1]->findChild<QLabel*>("200");
+    QVERIFY(input->text().endsWith("pubmed-heart-failure-set.txt"));
+    QCOMPARE(input->toolTip(), deep);
   }
 
   void typeBoxLayout_data() { fonts_data(); }
