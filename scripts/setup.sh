@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libcli11-dev libbenchmark-dev
   libxxhash-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
-  xvfb xauth x11-utils xdotool
+  xvfb xauth x11-utils xdotool openbox
   time
   bibutils libcatmandu-ris-perl python3
 )

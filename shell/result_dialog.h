@@ -1,4 +1,5 @@
-// "Convert Results": the counters of the run, shown when the queue is done.
+// "Convert Results": the counters of the run and where its files went,
+// shown when the queue is done.
 #pragma once
 
 #include <QDialog>
@@ -12,14 +13,18 @@ class ResultDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // "View log" opens logPath and leaves the dialog open. showDuplicates:
-  // a row with the duplicates skipped (id 1015) below the errors.
-  ResultDialog(QWidget* parent, const ConversionStats& stats, std::string logPath,
-               bool showDuplicates = false);
+  // "View log" opens logPath and leaves the dialog open. The dialog is as
+  // wide as ten-digit counters and its texts need in its font.
+  // showDuplicates: a row with the duplicates skipped (id 1015) below the
+  // errors.
+  ResultDialog(QWidget* parent, const ConversionStats& stats, std::string outputPath,
+               std::string logPath, bool showDuplicates = false);
 
-  // Only "Close" (or Enter) closes the dialog: Escape and the window's close
-  // button do nothing.
+  // Escape does nothing; "Close", Enter and the window's close button close.
   void reject() override {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   std::string logPath_;
