@@ -42,6 +42,9 @@ enum ReferenceType : std::uint8_t {
   TYPE_JOURNAL = 0,  // TY  - JOUR
   TYPE_BOOK = 1,     // TY  - BOOK
   TYPE_CHAPTER = 2,  // TY  - CHAP
+  // Told apart only in the RIS of today.
+  TYPE_CONFERENCE = 3,  // TY  - CONF
+  TYPE_DATASET = 4,     // TY  - DATA
 };
 
 // WarningMask bits: what a reviewer should know of a reference that

@@ -25,7 +25,10 @@ HOME=$work XDG_CONFIG_HOME=$work/.config \
   "$convert" --config settings.ini --rm-version today -o out.ris "$name" >/dev/null
 fail() { echo "FAILED: $*"; exit 1; }
 
-python3 - "$name" > expected.json <<'EOF'
+# One expectation per reader: what the export holds, less the few things
+# that a reader is known to read its own way (each is named below, and
+# each is the reader's, not the file's: the line is the same for all).
+python3 - "$name" <<'EOF'
 import json, re, sys
 
 records, record, tag = [], None, None
@@ -61,10 +64,37 @@ for r in records:
         "journal": first("JT"),
         "abstract": first("AB") is not None,
     })
-print(json.dumps(expected, ensure_ascii=False, indent=1))
+
+def bibutils(e):
+    # A generational suffix is read apart ("Smith, John A, Jr"), and a
+    # title is cut at "? " as at ": " (ris-check joins the parts with ": ").
+    e["authors"] = [re.sub(r" (Jr|Sr|II|III|IV)$", r", \1", a) for a in e["authors"]]
+    if e["title"] and ": " not in e["title"]:
+        e["title"] = re.sub(r"\? (?=.)", "?: ", e["title"], count=1)
+    return e
+
+def astrocite(e):
+    # A surname of several words that holds a word in small letters is cut
+    # at it: the words before its last one become a particle that its
+    # reading drops ("Perez-de la Fuente" is read as "Fuente").
+    def name(a):
+        surname, _, given = a.partition(", ")
+        words = surname.split(" ")
+        if words[0][:1].isupper() and any(w[:1].islower() for w in words[1:-1]):
+            surname = words[-1]
+        return surname + (", " + given if given else "")
+    e["authors"] = [name(a) for a in e["authors"]]
+    return e
+
+quirks = {"bibutils": bibutils, "catmandu": None, "citationjs": None, "astrocite": astrocite}
+for reader, quirk in quirks.items():
+    with open("expected-%s.json" % reader, "w", encoding="utf-8") as out:
+        json.dump([quirk(dict(e)) if quirk else e for e in expected], out, ensure_ascii=False)
 EOF
 
-"$check" out.ris expected.json
+for reader in bibutils catmandu citationjs astrocite; do
+  "$check" --consumers "$reader" out.ris "expected-$reader.json"
+done
 
 tr -d '\r' < out.ris > out.lf
 refs=$(grep -c '^PMID- ' "$name")
@@ -90,7 +120,7 @@ readings = {"bibutils": [(re.findall(r'<identifier type="doi">(.*?)</identifier>
 cat = json.loads(subprocess.run(["catmandu", "convert", "RIS", "to", "JSON"], stdin=open(ris),
                                 capture_output=True, text=True).stdout)
 readings["catmandu"] = [r.get("DO", "-") for r in cat]
-script = """const text = require('fs').readFileSync(process.argv[2], 'utf8');
+script = """const text = require('fs').readFileSync(process.argv[1], 'utf8');
 const { Cite } = require('@citation-js/core'); require('@citation-js/plugin-ris');
 const { parse } = require('astrocite-ris');
 const doi = r => r.DOI || '-';

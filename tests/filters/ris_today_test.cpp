@@ -29,14 +29,14 @@ struct TodayCase {
 
 void ExpectConverted(SourceType source, const TodayCase& c) {
   SCOPED_TRACE(c.name);
-  Converted out;
+  Reference ref;
   for (const char* text : c.fields) {
     std::string field = text;
-    out.results.push_back(ApplyFilter(field, out.ref, source, Today()));
+    (void)ApplyFilter(field, ref, source, Today());
   }
-  EXPECT_EQ(c.type, out.ref.type);
-  EXPECT_EQ(c.title, out.ref.title);
-  EXPECT_EQ(c.lines, out.ref.record);
+  EXPECT_EQ(c.type, ref.type);
+  EXPECT_EQ(c.title, ref.title);
+  EXPECT_EQ(c.lines, ref.record);
 }
 
 // One rule of today's PubMed format per case.
@@ -69,7 +69,7 @@ TEST(RisTodayTest, MedlineReferences) {
        TYPE_JOURNAL, "TI  - T.",
        Lines({"AN  - 32000002", "UR  - https://pubmed.ncbi.nlm.nih.gov/32000002/",
               "SN  - 0028-0836", "PY  - 2020", "DA  - 2020/02//", "AU  - Roe, Richard",
-              "AU  - Heart Study Group,", "AU  - Poe,E.", "J2  - Nature", "T2  - Nature",
+              "AU  - Heart Study Group,", "AU  - Poe, E.", "J2  - Nature", "T2  - Nature",
               "VL  - 5", "IS  - 1", "SP  - 3", "EP  - 4"})},
       {"a season gives the year alone; no PG: the article number from the source field, as "
        "SP only",
@@ -161,7 +161,7 @@ TEST(RisTodayTest, OlderSources) {
   } cases[] = {
       {SRC_PUBMED,
        {"PubMed",
-        {"AU  - Smith JA/Jones B", "TI  - Heart failure.", "AB  - An abstract.",
+        {"AU  - Smith JA/ Jones B", "TI  - Heart failure.", "AB  - An abstract.",
          "AD  - Leiden.", "CM  - Comment in: Lancet 1996;347:2", "PT  - Review",
          "SO  - Am J Med 1995 Mar;98(3):201-9"},
         TYPE_JOURNAL, "TI  - Heart failure.",

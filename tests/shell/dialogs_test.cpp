@@ -105,7 +105,7 @@ class DialogsTest : public QObject {
     dialog.exec();
     QCOMPARE(settings.RMVersion, after);
     // The next task's log header shows the version kept.
-    QVERIFY(LogHeader(settings.RMVersion).find("/" + headerVersion.toStdString() + ") log") !=
+    QVERIFY(LogHeader(settings.RMVersion).find(("/" + headerVersion + ") log").toStdString()) !=
             std::string::npos);
   }
 
