@@ -157,7 +157,8 @@ FilterResult ConvertElectronicDate(std::string& field, Reference& ref, const Set
   if (!Today(settings) || Marked(ref, MARK_DA) || value.size() < 8 || FindYear(value) != 0) {
     return FILTER_OK;
   }
-  const int month = IsDigit(value[4]) && IsDigit(value[5]) ? (value[4] - '0') * 10 + (value[5] - '0') : 0;
+  const int month =
+      IsDigit(value[4]) && IsDigit(value[5]) ? (value[4] - '0') * 10 + (value[5] - '0') : 0;
   if (month < 1 || month > 12) return FILTER_OK;
   AppendOnce(ref, MARK_PY, "PY", value.substr(0, 4), FOUND_YEAR);
   AppendRisDate(ref, value.substr(0, 4), month, DayAt(value.substr(6, 2)));
@@ -185,10 +186,11 @@ void AppendBestIssn(Reference& ref, std::string_view number, std::uint32_t kind)
   const std::uint32_t written = (ref.filterMarks & MARK_ISSN_KIND) >> ISSN_KIND_SHIFT;
   if (written >= kind) return;
   if (written != 0) {
+    // The record's last line, behind the line end before its own.
     const std::string_view record = ref.record;
-    const std::size_t lineStart = record.size() < 2 ? std::string_view::npos
-                                                    : record.rfind('\n', record.size() - 3);
-    const std::size_t start = lineStart == std::string_view::npos ? 0 : lineStart + 1;
+    if (record.size() < 3) return;
+    const std::size_t lineEnd = record.rfind('\n', record.size() - 3);
+    const std::size_t start = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
     // Another line came in between: the ISSN written stays.
     if (!record.substr(start).starts_with("SN  - ")) return;
     ref.record.resize(start);
@@ -550,7 +552,7 @@ SourceParts SplitSource(std::string_view value) {
 // The source field fills in the journal, year, volume, issue and pages
 // that the reference's own fields left out, and writes nothing twice.
 FilterResult ConvertTodaysSource(std::string& field, Reference& ref, const Settings& settings,
-                           const ConversionArg&) {
+                                 const ConversionArg&) {
   if (Marked(ref, MARK_ERIC)) {
     FillFromEricSource(FieldValue(field), ref);
     return FILTER_OK;
