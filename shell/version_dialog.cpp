@@ -11,7 +11,8 @@ VersionDialog::VersionDialog(QWidget* parent, Settings& settings)
     : QDialog(parent), settings_(settings) {
   setObjectName(QStringLiteral("VERSIONBOX"));
   const DialogUnits u(*this);
-  SetUpDialog(*this, u, QStringLiteral("Reference Manager Version"), 169, 86);
+  // Wider than the three versions alone need: the fourth one's text is long.
+  SetUpDialog(*this, u, QStringLiteral("Reference Manager Version"), 215, 86);
   AddText(*this, u, QStringLiteral("Please specify your Reference Manager Version:"), {5, 10, 100, 20});
 
   // The ids do not follow the screen order: "Version 7" is 1014.
@@ -25,7 +26,7 @@ VersionDialog::VersionDialog(QWidget* parent, Settings& settings)
   version7_ = radio("Version 7", "1014", 45, 60);
   version8_ = radio("Version 8", "1013", 55, 60);
   // Below the buttons, so the longer text has the dialog's whole width.
-  today_ = radio("RIS of today (Zotero, EndNote, Mendeley and others)", "1015", 65, 160);
+  today_ = radio("RIS of today (Zotero, EndNote, Mendeley and others)", "1015", 65, 205);
   auto* group = new QButtonGroup(this);
   for (auto* b : {version6_, version7_, version8_, today_}) group->addButton(b);
   // Any other value selects none, so the group may start empty.
@@ -37,8 +38,8 @@ VersionDialog::VersionDialog(QWidget* parent, Settings& settings)
     default: break;
   }
 
-  auto* ok = AddButton(*this, u, QStringLiteral("OK"), {110, 5, 50, 14}, QStringLiteral("1"), true);
-  auto* cancel = AddButton(*this, u, QStringLiteral("Cancel"), {110, 22, 50, 14}, QStringLiteral("2"));
+  auto* ok = AddButton(*this, u, QStringLiteral("OK"), {160, 5, 50, 14}, QStringLiteral("1"), true);
+  auto* cancel = AddButton(*this, u, QStringLiteral("Cancel"), {160, 22, 50, 14}, QStringLiteral("2"));
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
