@@ -85,6 +85,7 @@ void WriteTo(AppendFile& file, std::string_view text, bool& failed, int& lastErr
 void FinishReference(Reference& ref, TaskProgress& progress, bool errorAuthor,
                      AppendFile& output, AppendFile& log, ConversionStats& stats,
                      std::string& scratch) {
+  if (!ref.heldLine.empty()) ref.Append(ref.heldLine);
   if (!errorAuthor && (ref.foundMask & FOUND_AUTHOR) == 0) {
     ref.Append("AU  - Anonymous\r\n");
     ref.foundMask |= FOUND_AUTHOR;

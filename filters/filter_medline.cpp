@@ -16,7 +16,7 @@ namespace {
 // short form is still to come, an ERIC record, a title taken from the
 // book title, and the accession number; for today's managers also the
 // journal's full title, the date, a chapter told by its book title alone,
-// and the kind of the ISSN written (two bits).
+// and the kind of the ISSN held back (two bits).
 enum : std::uint32_t {
   MARK_JO = 0x01,
   MARK_PY = 0x02,
@@ -179,23 +179,13 @@ std::uint32_t IssnKind(std::string_view value) {
   return 1;
 }
 
-// For today's managers the one SN of the best kind: they keep only the
-// first SN of a record. The ISSN lines of a reference stand together, so a
-// better one replaces the line written just before it.
-void AppendBestIssn(Reference& ref, std::string_view number, std::uint32_t kind) {
-  const std::uint32_t written = (ref.filterMarks & MARK_ISSN_KIND) >> ISSN_KIND_SHIFT;
-  if (written >= kind) return;
-  if (written != 0) {
-    // The record's last line, behind the line end before its own.
-    const std::string_view record = ref.record;
-    if (record.size() < 3) return;
-    const std::size_t lineEnd = record.rfind('\n', record.size() - 3);
-    const std::size_t start = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
-    // Another line came in between: the ISSN written stays.
-    if (!record.substr(start).starts_with("SN  - ")) return;
-    ref.record.resize(start);
-  }
-  AppendWholeLine(ref, {"SN  - ", number, "\r\n"});
+// For today's managers the one SN of the best kind, since they keep only
+// the first SN of a record: it is held back while a better one may come,
+// and ends the record.
+void HoldBestIssn(Reference& ref, std::string_view number, std::uint32_t kind) {
+  const std::uint32_t held = (ref.filterMarks & MARK_ISSN_KIND) >> ISSN_KIND_SHIFT;
+  if (held >= kind) return;
+  ref.heldLine.assign("SN  - ").append(number).append("\r\n");
   ref.filterMarks = (ref.filterMarks & ~MARK_ISSN_KIND) | (kind << ISSN_KIND_SHIFT);
 }
 
@@ -211,7 +201,7 @@ FilterResult ConvertIssn(std::string& field, Reference& ref, const Settings& set
   }
   if (value.empty()) return FILTER_OK;
   if (Today(settings)) {
-    AppendBestIssn(ref, value, IssnKind(whole));
+    HoldBestIssn(ref, value, IssnKind(whole));
   } else if (!EndsWithIssn(ref, value)) {
     AppendWholeLine(ref, {"SN  - ", value, "\r\n"});
   }

@@ -36,7 +36,8 @@ void ExpectConverted(SourceType source, const TodayCase& c) {
   }
   EXPECT_EQ(c.type, ref.type);
   EXPECT_EQ(c.title, ref.title);
-  EXPECT_EQ(c.lines, ref.record);
+  // The line held back ends the record.
+  EXPECT_EQ(c.lines, ref.record + ref.heldLine);
 }
 
 // One rule of today's PubMed format per case.
@@ -53,13 +54,12 @@ TEST(RisTodayTest, MedlineReferences) {
         "JT  - European journal of medical genetics", "PMC - PMC7026692",
         "SO  - Eur J Med Genet. 2020 Feb 15;63(2):117-55. doi: 10.1016/j.ejmg.2019.03.004."},
        TYPE_JOURNAL, "TI  - Time lapse.",
-       Lines({"AN  - 32000001", "UR  - https://pubmed.ncbi.nlm.nih.gov/32000001/",
-              "SN  - 1769-7212", "VL  - 63", "IS  - 2", "PY  - 2020", "DA  - 2020/02/15/",
+       Lines({"AN  - 32000001", "UR  - https://pubmed.ncbi.nlm.nih.gov/32000001/", "VL  - 63", "IS  - 2", "PY  - 2020", "DA  - 2020/02/15/",
               "SP  - 117", "EP  - 155", "DO  - 10.1016/j.ejmg.2019.03.004",
               "AB  - We reconstruct karyotypes.", "AU  - Griffin, Darren K",
               "AD  - University of Kent, UK.", "AD  - Royal Veterinary College, UK.",
               "LA  - eng", "J2  - Eur J Med Genet", "T2  - European journal of medical genetics",
-              "C2  - PMC7026692"})},
+              "C2  - PMC7026692", "SN  - 1769-7212"})},
       {"a print ISSN before an electronic one; a month without day; a group author in its "
        "place, ending in a comma; et al. dropped",
        {"PMID- 32000002", "IS  - 0028-0836 (Print)", "IS  - 1476-4687 (Electronic)",
@@ -68,9 +68,9 @@ TEST(RisTodayTest, MedlineReferences) {
         "TA  - Nature", "JT  - Nature", "SO  - Nature. 2020 Feb;5(1):3-4."},
        TYPE_JOURNAL, "TI  - T.",
        Lines({"AN  - 32000002", "UR  - https://pubmed.ncbi.nlm.nih.gov/32000002/",
-              "SN  - 0028-0836", "PY  - 2020", "DA  - 2020/02//", "AU  - Roe, Richard",
-              "AU  - Heart Study Group,", "AU  - Poe, E.", "J2  - Nature", "T2  - Nature",
-              "VL  - 5", "IS  - 1", "SP  - 3", "EP  - 4"})},
+              "PY  - 2020", "DA  - 2020/02//", "AU  - Roe, Richard", "AU  - Heart Study Group,",
+              "AU  - Poe, E.", "J2  - Nature", "T2  - Nature", "VL  - 5", "IS  - 1", "SP  - 3",
+              "EP  - 4", "SN  - 0028-0836"})},
       {"a season gives the year alone; no PG: the article number from the source field, as "
        "SP only",
        {"PMID- 32000003", "IS  - 2050-084X (Electronic)", "VI  - 11", "DP  - 2019 Winter",
@@ -78,10 +78,9 @@ TEST(RisTodayTest, MedlineReferences) {
         "PT  - Journal Article", "TA  - Elife", "JT  - eLife",
         "SO  - Elife. 2019 Winter;11:e80092. doi: 10.7554/eLife.80092."},
        TYPE_JOURNAL, "TI  - S.",
-       Lines({"AN  - 32000003", "UR  - https://pubmed.ncbi.nlm.nih.gov/32000003/",
-              "SN  - 2050-084X", "VL  - 11", "PY  - 2019", "DA  - 2019///",
-              "DO  - 10.7554/eLife.80092", "AU  - Sereno, Paul C", "J2  - Elife", "T2  - eLife",
-              "SP  - e80092"})},
+       Lines({"AN  - 32000003", "UR  - https://pubmed.ncbi.nlm.nih.gov/32000003/", "VL  - 11",
+              "PY  - 2019", "DA  - 2019///", "DO  - 10.7554/eLife.80092", "AU  - Sereno, Paul C",
+              "J2  - Elife", "T2  - eLife", "SP  - e80092", "SN  - 2050-084X"})},
       {"a range of months over a year's end gives its first month",
        {"PMID- 32000004", "DP  - 1998 Dec-1999 Jan", "TI  - R.", "FAU - Lee, Kim",
         "PT  - Letter", "TA  - Nature", "JT  - Nature",
@@ -143,8 +142,8 @@ TEST(RisTodayTest, MedlineReferences) {
         "SO  - Journal of Education v21 n1 p12-24 2020"},
        TYPE_JOURNAL, "TI  - Reading.",
        Lines({"AN  - EJ1227990", "AU  - Smith, Jane", "T2  - Journal of Education",
-              "SN  - 2375-5636", "PY  - 2020", "DA  - 2020///", "VL  - 21", "IS  - 1",
-              "SP  - 12", "EP  - 24"})},
+              "PY  - 2020", "DA  - 2020///", "VL  - 21", "IS  - 1", "SP  - 12", "EP  - 24",
+              "SN  - 2375-5636"})},
       {"a PMID that is not a number gives no address",
        {"PMID- 3200 0011", "TI  - X.", "PT  - Journal Article"}, TYPE_JOURNAL, "TI  - X.",
        Lines({"AN  - 3200 0011"})},
