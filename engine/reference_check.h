@@ -30,7 +30,8 @@ enum ReferenceEnd : int {
   REFERENCE_NOT_WRITTEN = 3,    // the write of its record failed
 };
 
-// Writes the finished reference ref to output as an RIS record, or into
+// Ends the record of ref with the line its filter held back, if any, then
+// writes the finished reference to output as an RIS record, or into
 // log with the reasons, or both; counts it in stats and clears ref and the
 // conversion-error flag. errorAuthor is the setting of that name. With
 // duplicates, a reference that would be written but was written before is
