@@ -133,7 +133,7 @@ TEST_F(SettingsStoreTest, FileHoldingTheValuesIsLeftAsItIs) {
   // Blanks around "=" read as the same values; a rewrite would drop them.
   const std::string stored =
       "[Tagwise]\nAutoDetect = 1\nDefFilter = 0\nDefOutfile = rm000.txt\nErrorAuthor = 1\n"
-      "ErrorTag = 0\nNotify = 1\nRMVersion = 0\nSound = 0\nStayOnTop = 0\n";
+      "ErrorTag = 0\nNotify = 1\nRMVersion = 0\nSkipDuplicates = 0\nSound = 0\nStayOnTop = 0\n";
   WriteFile(path, stored);
   ASSERT_TRUE(WriteSettings(path, Settings{}));
   EXPECT_EQ(stored, ReadFile(path));
