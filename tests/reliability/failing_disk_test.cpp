@@ -204,7 +204,8 @@ TEST_F(FailingDiskTest, LogFillsTheDiskInTheMiddleOfAnEntry) {
 
 TEST_F(FailingDiskTest, AFileSizeLimitGivesTheOtherWriteMessage) {
   const TaskRun cut = RunOnDisk(dir_.path(), [] {
-    std::signal(SIGXFSZ, SIG_IGN);  // EFBIG instead of the signal
+    // The program itself turns the signal into EFBIG on the write.
+    std::signal(SIGXFSZ, SIG_DFL);
     const rlimit limit{12000, 12000};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
   });
