@@ -38,6 +38,6 @@ Settings ReadSettings(const std::string& path, SettingsProblems* problems = null
 // ErrorTag, ErrorAuthor, AutoDetect, DefFilter, StayOnTop, integers as
 // decimal text. Returns false when the file could not be written, or is
 // larger than SETTINGS_MAX_BYTES (it is then left as it is).
-bool WriteSettings(const std::string& path, const Settings& settings);
+[[nodiscard]] bool WriteSettings(const std::string& path, const Settings& settings);
 
 }  // namespace tagwise
