@@ -1,5 +1,6 @@
 #include "cli/convert_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "cli/console_host.h"
+#include "cli/terminal_text.h"
 #include "core/sources.h"
 #include "core/version.h"
 #include "engine/convert_task.h"
@@ -63,6 +65,11 @@ bool DeleteOldFiles(const std::string& outputPath, const std::vector<std::string
                    path.c_str());
       return false;
     }
+    if (result == DELETE_LOCKED) {
+      std::fprintf(stderr, "tagwise-convert: Cannot overwrite %s: it is being written by another conversion.\n",
+                   path.c_str());
+      return false;
+    }
     if (result == DELETE_FAILED) {
       std::fprintf(stderr, "tagwise-convert: Cannot overwrite %s: %s.\n", path.c_str(),
                    std::strerror(errno));
@@ -72,15 +79,58 @@ bool DeleteOldFiles(const std::string& outputPath, const std::vector<std::string
   return true;
 }
 
-void PrintSummary(const TaskState& state) {
+// Whether every input can be opened for reading, checked before an
+// overwrite deletes anything: a mistyped name must not cost the old output.
+// A FIFO is not opened here, which would wait for its writer.
+bool InputsReadable(const std::vector<std::string>& inputs, ConsoleHost& host) {
+  for (const std::string& input : inputs) {
+    struct stat info {};
+    const bool found = ::stat(input.c_str(), &info) == 0;
+    if (found && (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))) {
+      host.ShowTaskMessage("Cannot read from " + input + ": not a file.");
+      return false;
+    }
+    if (!found || S_ISDIR(info.st_mode) || ::access(input.c_str(), R_OK) != 0) {
+      host.ShowTaskFailure("Cannot read from " + input + ".", found && S_ISDIR(info.st_mode) ? EISDIR : errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reads the settings file; each key that fell back to its default is named
+// on standard error. Returns false when the file is refused.
+bool ReadSettingsFile(const std::string& path, Settings& settings) {
+  SettingsProblems problems;
+  settings = ReadSettings(path, &problems);
+  const std::string shown = ::isatty(STDERR_FILENO) == 1 ? EscapeControls(path) : path;
+  for (const std::string& warning : problems.warnings) {
+    std::fprintf(stderr, "tagwise-convert: %s: %s\n", shown.c_str(), warning.c_str());
+  }
+  if (problems.tooLarge) {
+    std::fprintf(stderr, "tagwise-convert: %s is larger than 1 MiB: not a settings file.\n",
+                 shown.c_str());
+  }
+  return !problems.tooLarge;
+}
+
+// Prints the summary; false when standard output cannot take it (a closed
+// pipe), which is then said on standard error.
+bool PrintSummary(const TaskState& state) {
+  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  const std::string outputPath = terminal ? EscapeControls(state.outputPath) : state.outputPath;
+  const std::string logPath = terminal ? EscapeControls(state.logPath) : state.logPath;
   const ConversionStats& s = state.stats;
   std::printf("Files processed:          %d\n", s.FilesProcessed);
   std::printf("References detected:      %d\n", s.ReferencesDetected);
   std::printf("References not converted: %d\n", s.ReferencesNotConverted);
   std::printf("Warnings:                 %d\n", s.Warnings);
   std::printf("Errors:                   %d\n", s.Errors);
-  std::printf("Output file: %s\n", state.outputPath.c_str());
-  std::printf("Log file:    %s\n", state.logPath.c_str());
+  std::printf("Output file: %s\n", outputPath.c_str());
+  std::printf("Log file:    %s\n", logPath.c_str());
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return true;
+  std::fprintf(stderr, "tagwise-convert: Cannot write to standard output: %s.\n", std::strerror(errno));
+  return false;
 }
 
 }  // namespace
@@ -116,7 +166,11 @@ int RunConvertCommand(int argc, char** argv) {
             "A reference without author is an error; off: \"Anonymous\" (ErrorAuthor)");
   addToggle("report", report, "End each log section with the report lines (Notify)");
   app.add_option("--config", config, "Settings file to read instead of the user's")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(CLI::ExistingFile);
+  bool wait = false;
+  app.add_flag("--wait", wait,
+               "When another conversion writes the output or the log, wait for it to end");
   app.add_flag("--overwrite", overwrite, "Delete the log and the output file before the first task");
   app.add_flag("-q,--quiet", quiet, "No progress bar and no summary");
 
@@ -131,7 +185,8 @@ int RunConvertCommand(int argc, char** argv) {
     return EXIT_USAGE;
   }
 
-  Settings settings = ReadSettings(config ? *config : DefaultSettingsPath());
+  Settings settings;
+  if (!ReadSettingsFile(config ? *config : DefaultSettingsPath(), settings) && config) return EXIT_USAGE;
   if (output) settings.DefOutfile = *output;
   if (source) {
     const std::optional<SourceType> chosen = SourceByName(*source);
@@ -148,24 +203,34 @@ int RunConvertCommand(int argc, char** argv) {
   if (errorAuthor) settings.ErrorAuthor = *errorAuthor ? 1 : 0;
   if (report) settings.Notify = *report ? 1 : 0;
   TaskState state = MakeTaskState(settings);
-
-  if (overwrite && !DeleteOldFiles(settings.DefOutfile, files)) return EXIT_TASK_FAILED;
+  state.waitForFiles = wait;
 
   ConsoleHost::InstallSignalHandlers();
   ConsoleHost host(state, stderr, !quiet && ::isatty(STDERR_FILENO) == 1);
+  if (overwrite && (!InputsReadable(files, host) || !DeleteOldFiles(settings.DefOutfile, files))) {
+    return EXIT_TASK_FAILED;
+  }
   bool failed = false;
-  for (const std::string& file : files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& file = files[i];
     if (ConsoleHost::Interrupted()) break;
     const TaskOutcome outcome = ConvertTask(file, state, host);
     if (outcome != TASK_DONE && outcome != TASK_ABORTED) failed = true;
+    // After a failed write the files are full or broken: a later file
+    // would leave a gap in the output behind the references that were lost.
+    if (outcome == TASK_WRITE_FAILED && i + 1 < files.size()) {
+      host.ShowTaskMessage("The run stopped at reference " + std::to_string(state.referencesRead) +
+                           " of " + file + "; the files after it were not converted.");
+      break;
+    }
     // The engine fails a file too short to hold a reference without a
     // message; the command line says why it converted nothing.
     if (outcome == TASK_TOO_SHORT) {
-      std::fprintf(stderr, "tagwise-convert: %s holds no reference: it is shorter than %u bytes.\n",
-                   file.c_str(), INPUT_MIN_LENGTH);
+      host.ShowTaskMessage(file + " holds no reference: it is shorter than " +
+                           std::to_string(INPUT_MIN_LENGTH) + " bytes.");
     }
   }
-  if (!quiet) PrintSummary(state);
+  if (!quiet && !PrintSummary(state)) failed = true;
   state.stats = ConversionStats{};
   if (ConsoleHost::Interrupted()) return EXIT_INTERRUPTED;
   return failed ? EXIT_TASK_FAILED : 0;

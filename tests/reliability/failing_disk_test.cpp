@@ -199,7 +199,9 @@ TEST_F(FailingDiskTest, LogFillsTheDiskInTheMiddleOfAnEntry) {
   EXPECT_TRUE(full.log.substr(entriesEnd).starts_with("Reference "));
   const std::size_t entries = Count(cut.log, "ER  - \r\n");
   const std::string rest = cut.log.substr(entriesEnd);
-  EXPECT_TRUE(rest.empty() || rest == Report(entries + 1, entries + 1)) << rest;
+  // The report lines are written one by one: those that fit are whole.
+  const std::string report = Report(entries + 1, entries + 1);
+  EXPECT_TRUE(report.starts_with(rest) && (rest.empty() || rest.ends_with("\r\n"))) << rest;
 }
 
 TEST_F(FailingDiskTest, AFileSizeLimitGivesTheOtherWriteMessage) {
