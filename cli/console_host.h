@@ -1,6 +1,6 @@
-// The command line's host: messages go to standard error, the progress
-// line to a bar on a terminal, and SIGINT or SIGTERM end the running task
-// after its current reference.
+// The command line's host: messages go to standard error with the reason
+// of a system error, the progress line to a bar on a terminal, and SIGINT,
+// SIGTERM or SIGHUP end the running task after its current reference.
 #pragma once
 
 #include <chrono>

@@ -147,6 +147,25 @@ TEST_F(ProcessFaultsTest, AFileSizeLimitEndsTheTaskWithAMessageNotASignal) {
   EXPECT_GT(output.size(), 10000u);
 }
 
+TEST_F(ProcessFaultsTest, AFailedWriteStopsARunOfSeveralFilesWhereItHappened) {
+  WriteFile(dir_ / "PM001.TXT", PubMedReferences(1, 400));
+  WriteFile(dir_ / "PM002.TXT", PubMedReferences(1001, 1002));
+  const Finished run = RunConvert(dir_, Convert({"-q", "-o", "out.txt", "PM001.TXT", "PM002.TXT"}).Prepare([] {
+                                           const rlimit limit{12000, 12000};
+                                           (void)::setrlimit(RLIMIT_FSIZE, &limit);
+                                         }));
+  EXPECT_EQ(1, run.status);
+  const std::string output = ReadFile(dir_ / "out.txt");
+  const std::size_t written = CountOf(output, "\r\nTY  - JOUR\r\n");
+  EXPECT_EQ("tagwise-convert: Invalid file handle Cannot write output or log file.\n"
+            "tagwise-convert: The run stopped at reference " + std::to_string(written + 1) +
+                " of PM001.TXT; the files after it were not converted.\n",
+            run.stderrText);
+  EXPECT_TRUE(HoldsWholeRecordsOnly(output));
+  EXPECT_EQ(std::string::npos, output.find("Title 1001"));
+  EXPECT_EQ(std::string::npos, ReadFile(dir_ / "out.LOG").find("PM002.TXT"));
+}
+
 TEST_F(ProcessFaultsTest, RunningOutOfMemoryEndsTheTaskAfterItsWholeRecords) {
   if (SANITIZED) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
   std::string input = PubMedReferences(1, 150);
