@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "cli/console_host.h"
 #include "cli/terminal_text.h"
 #include "core/sources.h"
+#include "core/tag_shape.h"
 #include "core/version.h"
 #include "engine/convert_task.h"
 #include "engine/task_setup.h"
@@ -30,8 +32,7 @@ constexpr int EXIT_INTERRUPTED = 130;
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (ToCapital(a[i]) != ToCapital(b[i])) return false;
   }
   return true;
 }
@@ -143,8 +144,7 @@ int RunConvertCommand(int argc, char** argv) {
   app.set_version_flag("--version", std::string("tagwise-convert ") + VERSION);
 
   std::vector<std::string> files;
-  std::optional<std::string> output, source, config;
-  std::optional<int> rmVersion;
+  std::optional<std::string> output, source, config, rmVersion;
   std::optional<bool> errorTag, errorAuthor, report;
   // A pair of flags that turns a setting on or off for this run; neither
   // leaves the stored setting as it is.
@@ -160,7 +160,13 @@ int RunConvertCommand(int argc, char** argv) {
   app.add_option("-o,--output", output, "Output file (DefOutfile); the log is named after it");
   app.add_option("-s,--source", source, "Data source of every file, by name or prefix: " + SourceList())
       ->type_name("SOURCE");
-  app.add_option("--rm-version", rmVersion, "Reference Manager version")->check(CLI::IsMember({6, 7, 8}));
+  // The RMVersion of each name the option takes.
+  const std::map<std::string, int> rmVersions = {
+      {"6", 0}, {"7", 1}, {"8", 2}, {"today", RM_VERSION_TODAY}};
+  app.add_option("--rm-version", rmVersion,
+                 "Reference Manager version; today: the RIS of Zotero, EndNote, Mendeley and others")
+      ->check(CLI::IsMember({"6", "7", "8", "today"}))
+      ->type_name("6|7|8|today");
   addToggle("error-tag", errorTag, "Mark references with unknown tags (ErrorTag)");
   addToggle("error-author", errorAuthor,
             "A reference without author is an error; off: \"Anonymous\" (ErrorAuthor)");
@@ -198,7 +204,7 @@ int RunConvertCommand(int argc, char** argv) {
     settings.AutoDetect = 0;
     settings.DefFilter = *chosen;
   }
-  if (rmVersion) settings.RMVersion = *rmVersion - 6;
+  if (rmVersion) settings.RMVersion = rmVersions.at(*rmVersion);
   if (errorTag) settings.ErrorTag = *errorTag ? 1 : 0;
   if (errorAuthor) settings.ErrorAuthor = *errorAuthor ? 1 : 0;
   if (report) settings.Notify = *report ? 1 : 0;

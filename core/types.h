@@ -32,6 +32,26 @@ enum : std::uint8_t {
   FOUND_PUB_TYPE = 0x40,
   FOUND_REQUIRED = 0x3F,
   FOUND_COMPLETE = 0x7F,
+  // Not one of the checked fields: a book or chapter with its publisher
+  // needs no journal, volume or starting page.
+  FOUND_PUBLISHER = 0x80,
+};
+
+// What kind of work a reference is; its RIS type line.
+enum ReferenceType : std::uint8_t {
+  TYPE_JOURNAL = 0,  // TY  - JOUR
+  TYPE_BOOK = 1,     // TY  - BOOK
+  TYPE_CHAPTER = 2,  // TY  - CHAP
+  // Told apart only in the RIS of today.
+  TYPE_CONFERENCE = 3,  // TY  - CONF
+  TYPE_DATASET = 4,     // TY  - DATA
+};
+
+// WarningMask bits: what a reviewer should know of a reference that
+// converts all the same.
+enum : std::uint8_t {
+  WARN_RETRACTED = 0x01,
+  WARN_ERRATUM = 0x02,
 };
 
 // ErrorMask bits: what a filter failed to convert.
@@ -60,8 +80,21 @@ struct Settings {
   int AutoDetect = 1;
   int DefFilter = 0;
   int StayOnTop = 0;
-  int RMVersion = 0;  // 0 = Reference Manager 6, 1 = 7, 2 = 8
+  int RMVersion = 0;  // 0 = Reference Manager 6, 1 = 7, 2 = 8, 3 = RIS of today
 };
+
+// The RMVersion of the RIS that today's reference managers read best
+// (Zotero, EndNote, Mendeley and others); 0 to 2 are Reference Manager 6 to
+// 8.
+inline constexpr int RM_VERSION_TODAY = 3;
+
+// The two sets of RIS tag choices: Reference Manager's, for RMVersion 0 to
+// 2 (and any value the settings store did not take), and today's.
+enum class RisDialect { ReferenceManager, Today };
+
+inline RisDialect DialectOf(const Settings& settings) {
+  return settings.RMVersion == RM_VERSION_TODAY ? RisDialect::Today : RisDialect::ReferenceManager;
+}
 
 // The run-wide counters, shown when the queue is done and then reset.
 struct ConversionStats {

@@ -8,6 +8,7 @@
 
 #include "core/types.h"
 #include "engine/host.h"
+#include "engine/source_detection.h"
 #include "engine/task_outcome.h"
 
 namespace tagwise {
@@ -45,10 +46,6 @@ struct TaskState {
 // state.currentSource at its start, counts in state.stats, shows task-level
 // failures through host and clears state.abortTask before it returns.
 [[nodiscard]] TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& host);
-
-// The source of a file by its name: the two-letter prefix of the text
-// behind the last "/", compared without regard to case, or defFilter.
-SourceType SourceFromFileName(const std::string& path, int defFilter);
 
 // The log file beside an output file: the extension of the file name (from
 // its last "." on, unless the name begins with it) is replaced by ".LOG",

@@ -8,7 +8,7 @@ namespace {
 
 constexpr FilterRow HEALTHGATE_ROWS[] = {
     {"TI  - ", ConvertTitle},
-    {"AB  - ", ConvertRetag, {.tag = "N2"}},
+    {"AB  - ", ConvertRetag, {.tag = "N2", .todayTag = "AB"}},
     {"SO  - ", ConvertSource, {.volume = VolumeOption::DropLeadingBlank}},
     {"AU  - ", ConvertAuthors, {.separator = ';'}},
     {"MJ  - ", ConvertMeshKeywords, {.mesh = HEALTHGATE_MESH_STYLE}},
@@ -20,7 +20,7 @@ constexpr FilterRow HEALTHGATE_ROWS[] = {
     {"AD  - ", ConvertAddress},
 };
 
-constexpr FilterTable HEALTHGATE_TABLE{HEALTHGATE_ROWS, true, UntaggedText::Error};
+constexpr FilterTable HEALTHGATE_TABLE{HEALTHGATE_ROWS, PASSED_OVER_TAGS, UntaggedText::Error};
 
 }  // namespace
 

@@ -15,7 +15,7 @@ FilterResult ConvertKeywordList(std::string& field, Reference& ref, const Settin
 
 constexpr FilterRow KNOWFINDER_ROWS[] = {
     {"TI  - ", ConvertTitle},
-    {"AB  - ", ConvertRetag, {.tag = "N2"}},
+    {"AB  - ", ConvertRetag, {.tag = "N2", .todayTag = "AB"}},
     {"SO  - ", ConvertSource, {.volume = VolumeOption::KeepBlank}},
     {"AU  - ", ConvertAuthors, {.separator = ';'}},
     {"MJ  - ", ConvertKeywordList},
@@ -28,7 +28,7 @@ constexpr FilterRow KNOWFINDER_ROWS[] = {
     {"AD  - ", ConvertAddress},
 };
 
-constexpr FilterTable KNOWFINDER_TABLE{KNOWFINDER_ROWS, true, UntaggedText::Error};
+constexpr FilterTable KNOWFINDER_TABLE{KNOWFINDER_ROWS, PASSED_OVER_TAGS, UntaggedText::Error};
 
 }  // namespace
 

@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.ErrorTag = data[1] & 1;
   settings.ErrorAuthor = (data[1] >> 1) & 1;
   settings.Notify = (data[1] >> 2) & 1;
-  settings.RMVersion = (data[1] >> 3) % 3;
+  settings.RMVersion = (data[1] >> 3) % 4;  // Reference Manager 6 to 8 and today
   const std::size_t smallBlock = SMALL_BLOCKS[(data[1] >> 5) % std::size(SMALL_BLOCKS)];
 
   const std::string prefix(source < static_cast<int>(tagwise::SOURCES.size())
@@ -196,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tagwise::fuzz::CheckRecords(blocks.output);
   Check(run.output.starts_with(blocks.output), "what was written before a failed write is intact");
   Check(blocks.output.size() == run.output.size() ||
-            std::string_view(run.output).substr(blocks.output.size()).starts_with("\r\nTY  - JOUR"),
+            std::string_view(run.output).substr(blocks.output.size()).starts_with("\r\nTY  - "),
         "the output stops at a record boundary");
   if (blocks.outcome == tagwise::TASK_WRITE_FAILED) {
     Check(blocks.messages == "Invalid file handle\nCannot write output or log file.|",

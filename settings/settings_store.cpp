@@ -35,7 +35,7 @@ constexpr IntegerKey INTEGER_KEYS[] = {
     {"AutoDetect", &Settings::AutoDetect, TOGGLE_MIN, TOGGLE_MAX},
     {"StayOnTop", &Settings::StayOnTop, TOGGLE_MIN, TOGGLE_MAX},
     {"DefFilter", &Settings::DefFilter, SRC_BIOMEDNET, SRC_MEDLINE},
-    {"RMVersion", &Settings::RMVersion, 0, 2},
+    {"RMVersion", &Settings::RMVersion, 0, RM_VERSION_TODAY},
 };
 
 // Reads an integer key: optional blanks and sign, decimal digits, optional

@@ -1,4 +1,5 @@
 #include "filters/field_helpers.h"
+#include "filters/filter_table.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,27 @@ TEST(FormatAuthorTest, NamesAsTheServicesPrintThem) {
     SCOPED_TRACE(c.name);
     Reference ref;
     EXPECT_EQ(1, FormatAuthor(ref, c.name));
+    EXPECT_EQ(c.line, ref.record);
+  }
+}
+
+// For today's managers a blank follows each comma; the parts are cut as
+// above.
+TEST(FormatAuthorTest, SpacedForTodaysManagers) {
+  const struct {
+    const char* name;
+    const char* line;
+  } cases[] = {
+      {"Smith JA", "AU  - Smith, J.A.\r\n"},
+      {"van der Berg JA", "AU  - van der Berg, J.A.\r\n"},
+      {"Smith JA Jr", "AU  - Smith, J.A., Jr.\r\n"},
+      {"WHO", "AU  - WHO,\r\n"},
+      {"Smith JA ", "AU  - Smith, J.A., .\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reference ref;
+    EXPECT_EQ(1, FormatAuthor(ref, c.name, NameJoin::Spaced));
     EXPECT_EQ(c.line, ref.record);
   }
 }
@@ -207,10 +229,10 @@ TEST(RetagFieldTest, AddressTagByVersion) {
 TEST(PassedOverTagsTest, DroppedTagColumns) {
   EXPECT_EQ(25u, PassedOverTags.size());
   for (std::string_view tag : PassedOverTags) {
-    EXPECT_TRUE(IsPassedOverTag(std::string(tag) + "text")) << tag;
+    EXPECT_TRUE(PASSED_OVER_TAGS.Holds(std::string(tag) + "text")) << tag;
   }
   for (const char* field : {"MH  - Aged", "PMID  12", "mt  - x", "MT - x", "MT", ""}) {
-    EXPECT_FALSE(IsPassedOverTag(field)) << field;
+    EXPECT_FALSE(PASSED_OVER_TAGS.Holds(field)) << field;
   }
 }
 

@@ -74,9 +74,9 @@ TEST_F(SettingsStoreTest, AValueThatIsNoNumberOrOutOfRangeGivesTheDefaultAndOneW
     const char* warning;
   } kCases[] = {
       {"RMVersion=2147483647", &Settings::RMVersion, 0,
-       "RMVersion=2147483647 is out of range (0 to 2); the default 0 is used."},
-      {"RMVersion=3", &Settings::RMVersion, 0,
-       "RMVersion=3 is out of range (0 to 2); the default 0 is used."},
+       "RMVersion=2147483647 is out of range (0 to 3); the default 0 is used."},
+      {"RMVersion=4", &Settings::RMVersion, 0,
+       "RMVersion=4 is out of range (0 to 3); the default 0 is used."},
       {"DefFilter=-5", &Settings::DefFilter, 0,
        "DefFilter=-5 is out of range (0 to 6); the default 0 is used."},
       {"AutoDetect=banana", &Settings::AutoDetect, 1,
@@ -109,6 +109,21 @@ TEST_F(SettingsStoreTest, AFileOverOneMebibyteIsNeitherReadNorWritten) {
   EXPECT_TRUE(problems.tooLarge);
   EXPECT_FALSE(WriteSettings(path, Settings{}));
   EXPECT_EQ(text, ReadFile(path));
+}
+
+TEST_F(SettingsStoreTest, VersionsSixToEightAndTodayAreKeptAnyOtherGivesTheDefault) {
+  const struct {
+    const char* stored;
+    int read;
+  } cases[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 0}, {"-1", 0},
+               {"2147483647", 0}, {"99999999999", 0}, {"today", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    // A file per case: the store may keep a file it has read in memory.
+    const std::string path = PathOf("v") + c.stored + ".ini";
+    WriteFile(path, std::string("[Tagwise]\nRMVersion=") + c.stored + "\n");
+    EXPECT_EQ(c.read, ReadSettings(path).RMVersion);
+  }
 }
 
 TEST_F(SettingsStoreTest, WritesAllNineKeysAsDecimalTextAndReadsThemBack) {
