@@ -203,12 +203,19 @@ TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& ho
   state.logPath = LogPathFor(state.outputPath);
   state.referencesRead = 0;
   TaskFiles files;
-  TaskOutcome outcome = OpenTaskFiles(inputPath, state.outputPath, state.logPath,
-                                      LogHeader(state.settings.RMVersion), state.waitForFiles,
-                                      host, files);
-  state.currentSource = DetectSource(inputPath, files.head, state.settings);
-  const std::size_t firstTagLine = FirstTagLine(files.head, state.currentSource);
-  if (outcome == TASK_DONE) outcome = ConvertReferences(inputPath, files, firstTagLine, state, host);
+  TaskOutcome outcome;
+  try {
+    outcome = OpenTaskFiles(inputPath, state.outputPath, state.logPath,
+                            LogHeader(state.settings.RMVersion), state.waitForFiles, host, files);
+    state.currentSource = DetectSource(inputPath, files.head, state.settings);
+    const std::size_t firstTagLine = FirstTagLine(files.head, state.currentSource);
+    if (outcome == TASK_DONE) outcome = ConvertReferences(inputPath, files, firstTagLine, state, host);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out around the references (they take it back themselves):
+    // whatever the files hold is whole.
+    host.ShowTaskMessage("Windows is out of memory");
+    outcome = TASK_NO_MEMORY;
+  }
   files.log.Close();
   files.output.Close();
   state.status.taskRunning = false;
