@@ -3,6 +3,7 @@
 // signals and kills, hostile settings and inputs, closed streams. Every
 // run keeps the promise that each reference read ends in the output or
 // the log, and that the output holds only whole records.
+#include <pty.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -380,6 +381,27 @@ TEST_F(ProcessFaultsTest, MessagesGiveTheReasonAndClosedStreamsNeverReachTheOutp
   EXPECT_EQ(1, piped.status);
   EXPECT_EQ("tagwise-convert: Cannot write to standard output: Broken pipe.\n", piped.stderrText);
   EXPECT_EQ(2u, CountOf(ReadFile(dir_ / "out2.txt"), "\r\nTY  - JOUR\r\n"));
+}
+
+TEST_F(ProcessFaultsTest, ControlCharactersOfANameAreEscapedOnATerminal) {
+  int terminal = -1;
+  const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::chdir(dir_.path().c_str()) != 0) ::_exit(127);
+    ::setenv("XDG_CONFIG_HOME", (dir_ / ".config").c_str(), 1);
+    ::execl(TAGWISE_CONVERT, TAGWISE_CONVERT, "-q", "-o", "out.txt", "PM\x1b[2J.TXT",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string shown;
+  char buffer[512];
+  for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
+  ::close(terminal);
+  EXPECT_EQ(1, WaitFor(pid));
+  EXPECT_NE(std::string::npos, shown.find("Cannot read from PM\\x1b[2J.TXT: No such file or directory."))
+      << shown;
+  EXPECT_EQ(std::string::npos, shown.find('\x1b'));
 }
 
 TEST_F(ProcessFaultsTest, TheReportLinesThatFitOnAFullDiskAreKeptWhole) {
