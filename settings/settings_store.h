@@ -36,8 +36,9 @@ Settings ReadSettings(const std::string& path, SettingsProblems* problems = null
 
 // Writes all nine keys, in the order DefOutfile, Sound, Notify, RMVersion,
 // ErrorTag, ErrorAuthor, AutoDetect, DefFilter, StayOnTop, integers as
-// decimal text. Returns false when the file could not be written, or is
-// larger than SETTINGS_MAX_BYTES (it is then left as it is).
+// decimal text. A file that holds these values already is not rewritten.
+// Returns false when the file could not be written, or is larger than
+// SETTINGS_MAX_BYTES (it is then left as it is).
 [[nodiscard]] bool WriteSettings(const std::string& path, const Settings& settings);
 
 }  // namespace tagwise
