@@ -46,7 +46,7 @@ inline ConvertProcess Convert(std::vector<std::string> args) {
 }
 
 struct Finished {
-  int status = -1;  // the exit status, or 128 + the signal that ended it
+  int status = -1;  // the exit status, or 256 + the signal that ended it
   std::string stdoutText;
   std::string stderrText;
 };
@@ -83,7 +83,8 @@ inline pid_t StartConvert(const TempDir& dir, const ConvertProcess& run, const s
 inline int WaitFor(pid_t pid) {
   int status = 0;
   if (::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  // A death by a signal is kept apart from an exit status of 128 + signal.
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
 }
 
 inline Finished Collect(const TempDir& dir, int status, const std::string& tag = "") {
