@@ -34,7 +34,9 @@ constexpr IntegerKey INTEGER_KEYS[] = {
     {"ErrorAuthor", &Settings::ErrorAuthor, TOGGLE_MIN, TOGGLE_MAX},
     {"AutoDetect", &Settings::AutoDetect, TOGGLE_MIN, TOGGLE_MAX},
     {"StayOnTop", &Settings::StayOnTop, TOGGLE_MIN, TOGGLE_MAX},
-    {"DefFilter", &Settings::DefFilter, SRC_BIOMEDNET, SRC_MEDLINE},
+    // A data source that names no filter is kept: its references all go to
+    // the log under "<No filter>", which says what happened (a warning too).
+    {"DefFilter", &Settings::DefFilter, TOGGLE_MIN, TOGGLE_MAX},
     {"RMVersion", &Settings::RMVersion, 0, RM_VERSION_TODAY},
 };
 
@@ -98,6 +100,11 @@ Settings ReadSettings(const std::string& path, SettingsProblems* problems) {
     settings.DefOutfile = ReadText(store, "DefOutfile", defaults.DefOutfile.c_str());
     for (const IntegerKey& key : INTEGER_KEYS) {
       settings.*key.field = ReadInteger(store, key, defaults.*key.field, found.warnings);
+    }
+    if (settings.DefFilter < SRC_BIOMEDNET || settings.DefFilter > SRC_MEDLINE) {
+      found.warnings.push_back("DefFilter=" + std::to_string(settings.DefFilter) +
+                               " names no data source (0 to " + std::to_string(SRC_MEDLINE) +
+                               "); files without a known prefix are converted with no filter.");
     }
     store.endGroup();
   }

@@ -327,8 +327,9 @@ TEST_F(ProcessFaultsTest, SettingsAreCheckedBeforeTheyAreUsed) {
   const Finished bad = RunConvert(dir_, Convert({"-q", "--config", "bad.ini", "-o", "out.txt", "PM001.TXT"}));
   EXPECT_EQ(0, bad.status);
   EXPECT_EQ("tagwise-convert: bad.ini: AutoDetect=banana is not a number; the default 1 is used.\n"
-            "tagwise-convert: bad.ini: DefFilter=-5 is out of range (0 to 6); the default 0 is used.\n"
-            "tagwise-convert: bad.ini: RMVersion=2147483647 is out of range (0 to 3); the default 0 is used.\n",
+            "tagwise-convert: bad.ini: RMVersion=2147483647 is out of range (0 to 3); the default 0 is used.\n"
+            "tagwise-convert: bad.ini: DefFilter=-5 names no data source (0 to 6); files without a known "
+            "prefix are converted with no filter.\n",
             bad.stderrText);
   EXPECT_TRUE(ReadFile(dir_ / "out.LOG").starts_with(HEADER));
   EXPECT_EQ(1u, CountOf(ReadFile(dir_ / "out.txt"), "\r\nTY  - JOUR\r\n"));
