@@ -1,5 +1,6 @@
 #include "cli/convert_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -16,6 +17,7 @@
 
 #include "cli/console_host.h"
 #include "cli/run_summary.h"
+#include "cli/terminal_text.h"
 #include "core/sources.h"
 #include "core/tag_shape.h"
 #include "core/version.h"
@@ -65,6 +67,11 @@ bool DeleteOutputAndLog(const std::string& outputPath, const std::vector<std::st
                    path.c_str());
       return false;
     }
+    if (result == DELETE_LOCKED) {
+      std::fprintf(stderr, "tagwise-convert: Cannot overwrite %s: it is being written by another conversion.\n",
+                   path.c_str());
+      return false;
+    }
     if (result == DELETE_FAILED) {
       std::fprintf(stderr, "tagwise-convert: Cannot overwrite %s: %s.\n", path.c_str(),
                    std::strerror(errno));
@@ -88,7 +95,47 @@ bool DeleteOldFiles(const std::string& base, bool split, const std::vector<std::
   }
 }
 
-void PrintSummary(const TaskState& state, const std::vector<TaskSummary>& tasks) {
+// Whether every input can be opened for reading, checked before an
+// overwrite deletes anything: a mistyped name must not cost the old output.
+// A FIFO is not opened here, which would wait for its writer.
+bool InputsReadable(const std::vector<std::string>& inputs, ConsoleHost& host) {
+  for (const std::string& input : inputs) {
+    struct stat info {};
+    const bool found = ::stat(input.c_str(), &info) == 0;
+    if (found && (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))) {
+      host.ShowTaskMessage("Cannot read from " + input + ": not a file.");
+      return false;
+    }
+    if (!found || S_ISDIR(info.st_mode) || ::access(input.c_str(), R_OK) != 0) {
+      host.ShowTaskFailure("Cannot read from " + input + ".", found && S_ISDIR(info.st_mode) ? EISDIR : errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reads the settings file; each key that fell back to its default is named
+// on standard error. Returns false when the file is refused.
+bool ReadSettingsFile(const std::string& path, Settings& settings) {
+  SettingsProblems problems;
+  settings = ReadSettings(path, &problems);
+  const std::string shown = ::isatty(STDERR_FILENO) == 1 ? EscapeControls(path) : path;
+  for (const std::string& warning : problems.warnings) {
+    std::fprintf(stderr, "tagwise-convert: %s: %s\n", shown.c_str(), warning.c_str());
+  }
+  if (problems.tooLarge) {
+    std::fprintf(stderr, "tagwise-convert: %s is larger than 1 MiB: not a settings file.\n",
+                 shown.c_str());
+  }
+  return !problems.tooLarge;
+}
+
+// Prints the summary with every file of the run, each once; false when
+// standard output cannot take it (a closed pipe), which is then said on
+// standard error.
+bool PrintSummary(const TaskState& state, const std::vector<TaskSummary>& tasks) {
+  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  auto shown = [terminal](const std::string& path) { return terminal ? EscapeControls(path) : path; };
   const ConversionStats& s = state.stats;
   std::printf("Files processed:          %d\n", s.FilesProcessed);
   std::printf("References detected:      %d\n", s.ReferencesDetected);
@@ -98,8 +145,7 @@ void PrintSummary(const TaskState& state, const std::vector<TaskSummary>& tasks)
   if (state.settings.SkipDuplicates != 0 || s.DuplicatesSkipped != 0) {
     std::printf("Duplicates skipped:       %d\n", s.DuplicatesSkipped);
   }
-  // Every file of the run, each once; a run that opened none names the
-  // files it meant to write.
+  // A run that opened no file names the files it meant to write.
   std::vector<std::string> outputs, logs;
   auto addOnce = [](std::vector<std::string>& list, const std::string& path) {
     if (std::find(list.begin(), list.end(), path) == list.end()) list.push_back(path);
@@ -110,8 +156,11 @@ void PrintSummary(const TaskState& state, const std::vector<TaskSummary>& tasks)
   }
   if (outputs.empty()) outputs.push_back(state.outputPath);
   if (logs.empty()) logs.push_back(state.logPath);
-  for (const std::string& path : outputs) std::printf("Output file: %s\n", path.c_str());
-  for (const std::string& path : logs) std::printf("Log file:    %s\n", path.c_str());
+  for (const std::string& path : outputs) std::printf("Output file: %s\n", shown(path).c_str());
+  for (const std::string& path : logs) std::printf("Log file:    %s\n", shown(path).c_str());
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return true;
+  std::fprintf(stderr, "tagwise-convert: Cannot write to standard output: %s.\n", std::strerror(errno));
+  return false;
 }
 
 }  // namespace
@@ -166,7 +215,11 @@ int RunConvertCommand(int argc, char** argv) {
                  "to FILE (\"-\": standard output, in place of the summary)")
       ->type_name("FILE");
   app.add_option("--config", config, "Settings file to read instead of the user's")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(CLI::ExistingFile);
+  bool wait = false;
+  app.add_flag("--wait", wait,
+               "When another conversion writes the output or the log, wait for it to end");
   app.add_flag("--overwrite", overwrite, "Delete the log and the output file before the first task");
   app.add_flag("-q,--quiet", quiet, "No progress bar and no summary");
 
@@ -195,7 +248,8 @@ int RunConvertCommand(int argc, char** argv) {
     return EXIT_USAGE;
   }
 
-  Settings settings = ReadSettings(config ? *config : DefaultSettingsPath());
+  Settings settings;
+  if (!ReadSettingsFile(config ? *config : DefaultSettingsPath(), settings) && config) return EXIT_USAGE;
   if (output) settings.DefOutfile = *output;
   if (source) {
     const std::optional<SourceType> chosen = SourceByName(*source);
@@ -213,31 +267,40 @@ int RunConvertCommand(int argc, char** argv) {
   if (report) settings.Notify = *report ? 1 : 0;
   if (skipDuplicates) settings.SkipDuplicates = *skipDuplicates ? 1 : 0;
   TaskState state = MakeTaskState(settings);
+  state.waitForFiles = wait;
   if (split) state.series.SetLimit(*split);
   const bool jsonToStdout = summaryJson && *summaryJson == "-";
 
-  if (overwrite && !DeleteOldFiles(settings.DefOutfile, split.has_value(), files)) {
-    return EXIT_TASK_FAILED;
-  }
-
   ConsoleHost::InstallSignalHandlers();
   ConsoleHost host(state, stderr, !quiet && ::isatty(STDERR_FILENO) == 1);
+  if (overwrite && (!InputsReadable(files, host) ||
+                    !DeleteOldFiles(settings.DefOutfile, split.has_value(), files))) {
+    return EXIT_TASK_FAILED;
+  }
   bool failed = false;
   std::vector<TaskSummary> tasks;
-  for (const std::string& file : files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& file = files[i];
     if (ConsoleHost::Interrupted()) break;
     const ConversionStats before = state.stats;
     const TaskOutcome outcome = ConvertTask(file, state, host);
     tasks.push_back({file, outcome, StatsBetween(before, state.stats), state.taskOutputs, state.taskLogs});
     if (outcome != TASK_DONE && outcome != TASK_ABORTED) failed = true;
+    // After a failed write the files are full or broken: a later file
+    // would leave a gap in the output behind the references that were lost.
+    if (outcome == TASK_WRITE_FAILED && i + 1 < files.size()) {
+      host.ShowTaskMessage("The run stopped at reference " + std::to_string(state.referencesRead) +
+                           " of " + file + "; the files after it were not converted.");
+      break;
+    }
     // The engine fails a file too short to hold a reference without a
     // message; the command line says why it converted nothing.
     if (outcome == TASK_TOO_SHORT) {
-      std::fprintf(stderr, "tagwise-convert: %s holds no reference: it is shorter than %u bytes.\n",
-                   file.c_str(), INPUT_MIN_LENGTH);
+      host.ShowTaskMessage(file + " holds no reference: it is shorter than " +
+                           std::to_string(INPUT_MIN_LENGTH) + " bytes.");
     }
   }
-  if (!quiet && !jsonToStdout) PrintSummary(state, tasks);
+  if (!quiet && !jsonToStdout && !PrintSummary(state, tasks)) failed = true;
   if (summaryJson) {
     std::string error;
     if (!WriteWhole(*summaryJson, SummaryJson(tasks, state.stats), stdout, error)) {

@@ -23,6 +23,7 @@ const char* OutcomeName(TaskOutcome outcome) {
     case TASK_WRITE_FAILED: return "write_failed";
     case TASK_NO_MEMORY: return "out_of_memory";
     case TASK_TOO_SHORT: return "too_short";
+    case TASK_READ_FAILED: return "read_failed";
   }
   return "unknown";
 }

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -52,14 +54,53 @@ std::string_view WriteFailure(int error) {
                          : "Invalid file handle\nCannot write output or log file.";
 }
 
+// Reads one reference and finishes it (FinishReference), checked against
+// duplicates unless that is null. Returns false when
+// the reference was left out: a read of the input failed or was given up
+// in its middle, or memory ran out (outOfMemory is then set); the counts
+// and what was gathered of it are then as they were before it.
+bool ConvertOneReference(ReferenceReader& reader, std::string& field, Reference& ref,
+                         TaskState& state, TaskProgress& progress, GatheredWrites& writes,
+                         TaskDuplicates* duplicates, std::string& scratch, long& readResult,
+                         bool& outOfMemory, Host& host) {
+  const ConversionStats statsBefore = state.stats;
+  const std::int32_t suspectsBefore = progress.suspects;
+  try {
+    readResult = ReadOneReference(reader, field, ref, state.currentSource, state, progress,
+                                  outOfMemory, host);
+    // A reference whose rest could not be read is not whole: neither its
+    // record nor its entry is written.
+    const bool cut = readResult == READ_END_OF_INPUT && reader.ReadError() != 0 &&
+                     !reader.LastFieldEndedReference();
+    if (!cut) {
+      FinishReference(ref, progress, state.settings.ErrorAuthor != 0, writes.Output(),
+                      writes.Log(), state.stats, scratch, duplicates);
+      return true;
+    }
+  } catch (const std::bad_alloc&) {
+    // Outside the filters, which take their own back: the reader or the
+    // writing of this reference. The task ends after the whole references
+    // before it.
+    outOfMemory = true;
+    readResult = READ_END_OF_INPUT;
+  }
+  ref = Reference{};
+  progress.conversionError = false;
+  state.stats = statsBefore;
+  progress.suspects = suspectsBefore;
+  writes.DropUnfinished();
+  return false;
+}
+
 // Reads the references of the opened input after its first tag line and
-// writes each to the output or the log, until the input ends, a write
-// fails, memory runs out or the task is to stop.
+// writes each to the output or the log, until the input ends, a read or
+// a write fails, memory runs out or the task is to stop.
 TaskOutcome ConvertReferences(const std::string& inputPath, TaskFiles& files,
                               std::size_t firstTagLine, TaskState& state, Host& host) {
   ++state.stats.FilesProcessed;
   const SourceType source = state.currentSource;
-  FileInput fileInput(files.input.fd());
+  const std::function<bool()> stop = [&host] { return host.StopRequested(); };
+  FileInput fileInput(files.input.fd(), &stop);
   LampInput input(fileInput, state.status, host);
   ReferenceReader reader(input, source, state.readBlockSize);
   reader.Prime(std::string_view(files.head).substr(firstTagLine));
@@ -71,7 +112,6 @@ TaskOutcome ConvertReferences(const std::string& inputPath, TaskFiles& files,
   TaskProgress progress;
   std::int32_t referenceCounter = 1;
   TaskOutput output(inputPath, files, state, referenceCounter);
-  GatheredWrites* writes = &output.Writes();
   bool outOfMemory = false;
   Reference ref;
   std::string field;
@@ -79,20 +119,22 @@ TaskOutcome ConvertReferences(const std::string& inputPath, TaskFiles& files,
   long readResult = static_cast<long>(files.head.size());
   while (readResult != READ_END_OF_INPUT) {
     ++referenceCounter;
-    readResult = ReadOneReference(reader, field, ref, source, state, progress, outOfMemory, host);
     progress.ordinal = referenceCounter - 1;
-    const ReferenceEnd end =
-        FinishReference(ref, progress, state.settings.ErrorAuthor != 0, files.output, files.log,
-                        state.stats, scratch, output.Duplicates());
-    if (end == REFERENCE_WRITTEN) state.series.RecordWritten();
-    if (writes->On()) {
-      writes->EndReference({state.stats, progress.suspects, referenceCounter});
+    GatheredWrites& writes = output.Writes();
+    const std::int32_t writtenBefore = state.stats.ReferencesWritten;
+    const bool whole = ConvertOneReference(reader, field, ref, state, progress, writes,
+                                           output.Duplicates(), scratch, readResult, outOfMemory,
+                                           host);
+    if (!whole) --referenceCounter;
+    if (state.stats.ReferencesWritten > writtenBefore) state.series.RecordWritten();
+    if (writes.On()) {
+      if (whole) writes.EndReference({state.stats, progress.suspects, referenceCounter});
       // A block is written when it is large enough and before the task can
       // end or leave its output: at the end of the input, when memory ran
       // out, when it is to stop and when a piece of a split output is full.
-      if (writes->BlockFull() || readResult == READ_END_OF_INPUT || outOfMemory || state.abortTask ||
+      if (writes.BlockFull() || readResult == READ_END_OF_INPUT || outOfMemory || state.abortTask ||
           state.series.Full()) {
-        if (const std::optional<TaskCounts> kept = writes->Flush(progress)) {
+        if (const std::optional<TaskCounts> kept = writes.Flush(progress)) {
           state.stats = kept->stats;
           progress.suspects = kept->suspects;
           referenceCounter = kept->referenceCounter;
@@ -109,6 +151,18 @@ TaskOutcome ConvertReferences(const std::string& inputPath, TaskFiles& files,
       outcome = TASK_NO_MEMORY;
       break;
     }
+    // The references read before a failed read are all delivered first: the
+    // failure counts where the input ends.
+    const int readError = readResult == READ_END_OF_INPUT ? reader.ReadError() : 0;
+    if (readError == EINTR) {
+      outcome = TASK_ABORTED;  // a stop request: no message
+      break;
+    }
+    if (readError != 0) {
+      host.ShowTaskFailure("Cannot read from " + inputPath + ".", readError);
+      outcome = TASK_READ_FAILED;
+      break;
+    }
     if (state.abortTask) {
       outcome = TASK_ABORTED;
       break;
@@ -123,52 +177,65 @@ TaskOutcome ConvertReferences(const std::string& inputPath, TaskFiles& files,
         outcome = TASK_WRITE_FAILED;
         break;
       }
-      writes = &output.Writes();
     }
   }
 
   // Nothing is left gathered here: the last reference's block was written.
+  // The report goes straight to the log.
   output.EndSection(referenceCounter, progress);
-  state.stats.ReferencesDetected += referenceCounter - 1;
+  state.referencesRead = referenceCounter - 1;
+  state.stats.ReferencesDetected += state.referencesRead;
   return outcome;
 }
 
 }  // namespace
 
 std::string LogPathFor(const std::string& outputPath) {
+  const std::size_t slash = outputPath.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   const std::size_t dot = outputPath.rfind('.');
-  return (dot == std::string::npos ? outputPath : outputPath.substr(0, dot)) + ".LOG";
+  const bool hasExtension = dot != std::string::npos && dot > nameStart;
+  return (hasExtension ? outputPath.substr(0, dot) : outputPath) + ".LOG";
 }
 
 TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& host) {
   state.taskOutputs.clear();
   state.taskLogs.clear();
-  TaskOutcome outcome = TASK_DONE;
-  // A split output continues where the run left it, or in the last piece
-  // that exists.
-  if (!state.series.Choose(state.settings.DefOutfile, state.outputPath)) {
-    host.ShowTaskMessage("Cannot read from " + state.outputPath + ".");
-    outcome = TASK_SETUP_FAILED;
-  }
-  state.logPath = LogPathFor(state.outputPath);
+  state.referencesRead = 0;
   TaskFiles files;
-  if (outcome == TASK_DONE) {
-    outcome = OpenTaskFiles(inputPath, state.outputPath, state.logPath,
-                            LogHeader(state.settings.RMVersion), host, files);
-    if (files.output.fd() >= 0) state.taskOutputs.push_back(state.outputPath);
-    if (files.log.fd() >= 0) state.taskLogs.push_back(state.logPath);
+  TaskOutcome outcome = TASK_DONE;
+  try {
+    // A split output continues where the run left it, or in the last piece
+    // that exists.
+    if (!state.series.Choose(state.settings.DefOutfile, state.outputPath)) {
+      host.ShowTaskMessage("Cannot read from " + state.outputPath + ".");
+      outcome = TASK_SETUP_FAILED;
+    }
+    state.logPath = LogPathFor(state.outputPath);
+    if (outcome == TASK_DONE) {
+      outcome = OpenTaskFiles(inputPath, state.outputPath, state.logPath,
+                              LogHeader(state.settings.RMVersion), state.waitForFiles, host, files);
+      if (files.output.fd() >= 0) state.taskOutputs.push_back(state.outputPath);
+      if (files.log.fd() >= 0) state.taskLogs.push_back(state.logPath);
+    }
+    state.currentSource = DetectSource(inputPath, files.head, state.settings);
+    const std::size_t firstTagLine = FirstTagLine(files.head, state.currentSource);
+    if (outcome == TASK_DONE && state.settings.SkipDuplicates != 0) {
+      outcome = ReadWrittenReferences(state, host);
+    }
+    if (outcome == TASK_DONE) outcome = ConvertReferences(inputPath, files, firstTagLine, state, host);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out around the references (they take it back themselves):
+    // whatever the files hold is whole.
+    host.ShowTaskMessage("Windows is out of memory");
+    outcome = TASK_NO_MEMORY;
   }
-  state.currentSource = DetectSource(inputPath, files.head, state.settings);
-  const std::size_t firstTagLine = FirstTagLine(files.head, state.currentSource);
-  if (outcome == TASK_DONE && state.settings.SkipDuplicates != 0) {
-    outcome = ReadWrittenReferences(state, host);
-  }
-  if (outcome == TASK_DONE) outcome = ConvertReferences(inputPath, files, firstTagLine, state, host);
   files.log.Close();
   files.output.Close();
-  if (outcome == TASK_WRITE_FAILED) {
-    // What the output holds after a failed write is known only to the
-    // file: the next task reads and counts it again.
+  if (outcome == TASK_WRITE_FAILED || outcome == TASK_NO_MEMORY) {
+    // What the output holds after a failed write, or a reference given up
+    // for memory, is known only to the file: the next task reads and
+    // counts it again.
     state.duplicates.ForgetOutput(state.outputPath);
     state.series.Reset();
   } else if (state.settings.SkipDuplicates != 0) {

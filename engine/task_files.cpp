@@ -25,18 +25,41 @@ InputFile::~InputFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool InputFile::Open(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return false;
+namespace {
+
+bool IsDevice(const struct stat& info) { return S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode); }
+
+}  // namespace
+
+InputOpen InputFile::Open(const std::string& path) {
   struct stat info {};
-  if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    return false;
+  if (::stat(path.c_str(), &info) == 0 && IsDevice(info)) return INPUT_NOT_A_FILE;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return INPUT_FAILED;
+  return Take(fd);
+}
+
+InputOpen InputFile::Take(int fd) {
+  struct stat info {};
+  InputOpen result = INPUT_OPEN;
+  if (::fstat(fd, &info) != 0) {
+    result = INPUT_FAILED;
+  } else if (S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    result = INPUT_FAILED;
+  } else if (IsDevice(info)) {
+    result = INPUT_NOT_A_FILE;
   }
+  if (result != INPUT_OPEN) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return result;
+  }
+  fd_ = fd;
   length_ = S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size) : 0;
   identity_ = info;
-  return true;
+  return INPUT_OPEN;
 }
 
 bool InputFile::IsSameFile(int fd) const {
@@ -47,8 +70,24 @@ bool InputFile::IsSameFile(int fd) const {
 AppendFile::~AppendFile() { Close(); }
 
 bool AppendFile::Open(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // Read access lets a cut-off record at the end be found; a file that may
+  // only be written is written all the same.
+  openFlags_ = O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY;
+  fd_ = ::open(path.c_str(), openFlags_, 0644);
+  if (fd_ < 0 && errno == EACCES) {
+    openFlags_ = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY;
+    fd_ = ::open(path.c_str(), openFlags_, 0644);
+  }
   return fd_ >= 0;
+}
+
+LockResult AppendFile::Lock(const std::string& path, bool wait) {
+  return LockForWriting(fd_, path, openFlags_, wait);
+}
+
+TailResult AppendFile::RemoveCutOffRecord() {
+  if ((openFlags_ & O_ACCMODE) != O_RDWR) return TAIL_WHOLE;
+  return tagwise::RemoveCutOffRecord(fd_);
 }
 
 bool AppendFile::Write(std::string_view text) {

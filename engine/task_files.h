@@ -9,12 +9,22 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/file_lock.h"
+#include "engine/record_tail.h"
+
 namespace tagwise {
 
 // Whether the paths a and b name one existing file (through links too).
 bool SameFile(const std::string& a, const std::string& b);
 
-// An input file opened for reading. A directory cannot be opened.
+enum InputOpen : int {
+  INPUT_OPEN = 0,        // open for reading
+  INPUT_FAILED = 1,      // cannot be opened or is a directory; errno says why
+  INPUT_NOT_A_FILE = 2,  // a character or block device: never read
+};
+
+// An input opened for reading: a regular file, a FIFO or standard input.
+// A directory or a device is refused.
 class InputFile {
  public:
   InputFile() = default;
@@ -22,8 +32,12 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile();
 
-  // Returns false when the path cannot be opened for reading.
-  [[nodiscard]] bool Open(const std::string& path);
+  // Opens path for reading; a device is refused before it is opened, since
+  // opening some devices already does something.
+  [[nodiscard]] InputOpen Open(const std::string& path);
+  // Takes fd, already open for reading (standard input, duplicated): the
+  // input closes it.
+  [[nodiscard]] InputOpen Take(int fd);
   int fd() const { return fd_; }
   // The length in bytes when it is a regular file, else 0.
   long long Length() const { return length_; }
@@ -45,9 +59,16 @@ class AppendFile {
   ~AppendFile();
 
   // Opens the file, creating it empty when it does not exist. Returns false
-  // when it cannot be opened or created for writing or is a directory.
+  // when it cannot be opened or created for writing or is a directory; errno
+  // says why.
   [[nodiscard]] bool Open(const std::string& path);
   int fd() const { return fd_; }
+  // Takes the exclusive lock of the file opened from path (see
+  // LockForWriting), waiting for another conversion when wait is set.
+  [[nodiscard]] LockResult Lock(const std::string& path, bool wait);
+  // Removes a record cut off at the end of the file by an earlier
+  // interruption (see RemoveCutOffRecord); the file must be locked.
+  [[nodiscard]] TailResult RemoveCutOffRecord();
 
   // Writes all of text. Returns false when the write failed; then lastError
   // holds its errno and whatever part of text was stored is taken back, so
@@ -71,6 +92,8 @@ class AppendFile {
   // Flush each reference can be written again on its own.
   void Gather(bool on) { gathering_ = on; }
   void EndReference() { referenceEnds_.push_back(pending_.size()); }
+  // Forgets what was gathered since the last EndReference.
+  void DropUnfinishedReference() { pending_.resize(referenceEnds_.empty() ? 0 : referenceEnds_.back()); }
   std::size_t PendingBytes() const { return pending_.size(); }
   // Writes what was gathered; the texts are kept until DiscardPending.
   // Returns false when the write failed: the file is then cut back to its
@@ -93,6 +116,7 @@ class AppendFile {
   [[nodiscard]] bool WriteNow(std::string_view text);
 
   int fd_ = -1;
+  int openFlags_ = 0;
   int lastError_ = 0;
   off_t writeStart_ = -1;  // the file's length before the last write
   bool gathering_ = false;

@@ -7,17 +7,20 @@ namespace tagwise {
 
 namespace {
 
-// The report that ends a log section when the Notify setting is on.
-std::string Report(std::int32_t referencesRead, SourceType source, const std::string& outputPath,
-                   std::int32_t suspects, std::int32_t duplicates) {
-  std::string report = std::to_string(referencesRead) + " Reference(s) were converted with " +
-                       FilterReportName(source);
-  report += "Output went to " + outputPath + "\r\n";
-  if (suspects > 0) report += std::to_string(suspects) + " suspect reference(s) were detected\r\n";
-  if (duplicates > 0) {
-    report += std::to_string(duplicates) + " duplicate reference(s) were skipped\r\n";
+// The report that ends a log section when the Notify setting is on: one
+// write per line, so that on a full disk the lines that fit are kept whole.
+// It is written without checking: the section is over either way.
+void WriteReport(AppendFile& log, std::int32_t referencesRead, SourceType source,
+                 const std::string& outputPath, std::int32_t suspects, std::int32_t duplicates) {
+  (void)log.Write(std::to_string(referencesRead) + " Reference(s) were converted with " +
+                  std::string(FilterReportName(source)));
+  (void)log.Write("Output went to " + outputPath + "\r\n");
+  if (suspects > 0) {
+    (void)log.Write(std::to_string(suspects) + " suspect reference(s) were detected\r\n");
   }
-  return report;
+  if (duplicates > 0) {
+    (void)log.Write(std::to_string(duplicates) + " duplicate reference(s) were skipped\r\n");
+  }
 }
 
 std::string CannotRead(const std::string& path) { return "Cannot read from " + path + "."; }
@@ -59,10 +62,9 @@ void TaskOutput::Begin(std::int32_t referenceCounter, std::int32_t suspects) {
 void TaskOutput::EndSection(std::int32_t referenceCounter, const TaskProgress& progress) {
   writes_->End();
   if (state_.settings.Notify == 0 || files_.log.fd() < 0) return;
-  // The report is written without checking: the section is over either way.
-  (void)files_.log.Write(Report(referenceCounter - sectionCounter_, state_.currentSource,
-                                state_.outputPath, progress.suspects - sectionSuspects_,
-                                state_.stats.DuplicatesSkipped - sectionDuplicates_));
+  WriteReport(files_.log, referenceCounter - sectionCounter_, state_.currentSource,
+              state_.outputPath, progress.suspects - sectionSuspects_,
+              state_.stats.DuplicatesSkipped - sectionDuplicates_);
 }
 
 bool TaskOutput::NextPiece(std::int32_t referenceCounter, const TaskProgress& progress, Host& host) {
@@ -75,8 +77,10 @@ bool TaskOutput::NextPiece(std::int32_t referenceCounter, const TaskProgress& pr
     return false;
   }
   state_.logPath = LogPathFor(state_.outputPath);
-  const bool opened = OpenTaskOutput(inputPath_, state_.outputPath, state_.logPath,
-                                     LogHeader(state_.settings.RMVersion), host, files_);
+  const bool opened =
+      OpenTaskOutput(inputPath_, state_.outputPath, state_.logPath,
+                     LogHeader(state_.settings.RMVersion), state_.waitForFiles, true, host,
+                     files_) == TASK_DONE;
   if (files_.output.fd() >= 0) state_.taskOutputs.push_back(state_.outputPath);
   if (files_.log.fd() >= 0) state_.taskLogs.push_back(state_.logPath);
   // The new section begins also when the piece cannot take references, so

@@ -223,7 +223,7 @@ TEST_F(DuplicatesTest, ASplitRunFillsNumberedFilesEachWithItsLog) {
 TEST_F(DuplicatesTest, APieceThatCannotBeOpenedEndsTheTaskWithWhatWasWritten) {
   fs::create_symlink("no/such/folder/rm001.txt", dir_ / "rm001.txt");
   EXPECT_EQ(1, Run({"--split", "2", "--summary-json", "summary.json", "pubmed-a.txt"}));
-  EXPECT_NE(std::string::npos, File(".stderr").find("Cannot write to rm001.txt."));
+  EXPECT_NE(std::string::npos, File(".stderr").find("Cannot write to rm001.txt"));
   EXPECT_EQ(2u, Count(File("rm000.txt"), "ER  - "));
   const json summary = Summary();
   EXPECT_EQ("write_failed", summary["files"][0]["result"]);
