@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The benchmark run behind `make bench`: generates the input files, times
 # tagwise-convert against `wc -l` and `cat` on the same files in the same
-# run, runs the micro-benchmarks and the queue benchmark, and prints one
-# table, which it also writes to bench/results.md.
+# run, times the 1 GB file through a pipeline, runs the micro-benchmarks and
+# the queue benchmark, and prints one table, which it also writes to
+# bench/results.md.
 #
 #   bench/run.sh BUILD_DIR [SCRATCH_DIR]
 #
@@ -84,6 +85,22 @@ for file in "${files[@]}"; do
   wcTime[$name]=$wcSecs
   rows+=("| $name | $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') | $cvSecs | $(mbps "$bytes" "$cvSecs") | $(awk -v k="$cvKib" 'BEGIN { printf "%.1f", k / 1024 }') | $wcSecs | $catSecs | **$(ratio "$cvSecs" "$wcSecs")** | $(ratio "$cvSecs" "$catSecs") |")
 done
+# The same 1 GB file through a pipeline: standard input in, standard output
+# out, the log on standard error; its output must be the file run's, byte for
+# byte. The file's name gives the source in the file run, so the pipeline
+# names it.
+echo "Timing PM_1G through a pipeline ..." >&2
+file=$scratch/PM_1G.TXT
+out=$scratch/out.txt
+rm -f "$out" "${out%.*}.LOG"
+"$convert" --config "$config" -q -o "$out" "$file"
+pipeOut=$scratch/pipe-out.txt
+read -r pipeSecs pipeKib < <(
+  measure bash -c 'cat "$1" | "$2" --config "$3" -q --source PM - -o - >"$4" 2>"$5"' pipeline \
+    "$file" "$convert" "$config" "$pipeOut" "$scratch/pipe.LOG")
+cmp -s "$out" "$pipeOut" || { echo "bench/run.sh: the pipeline's output differs from the file run's" >&2; exit 1; }
+rm -f "$out" "${out%.*}.LOG" "$pipeOut" "$scratch/pipe.LOG"
+pipeRatio=$(ratio "$pipeSecs" "${convertTime[PM_1G]}")
 rm -f "$scratch"/*_1G.TXT
 
 echo "Timing 10,000 one-reference tasks ..." >&2
@@ -172,6 +189,7 @@ verdict() { awk -v v="$1" -v lim="$2" -v dir="$3" 'BEGIN { ok = (dir == "<=" ? v
   echo "| peak RSS < 16 MB, flat | $(awk -v a="$rss10" -v b="$rss100" -v c="$rss1g" 'BEGIN { printf "%.1f / %.1f / %.1f MB at 10 MB / 100 MB / 1 GB", a/1024, b/1024, c/1024 }') | $(verdict "$(awk -v c="$rss1g" 'BEGIN { print c / 1024 }')" 15.99 "<=") |"
   echo "| 1 GB run <= 11 x the 100 MB run | $growth x | $(verdict "$growth" 11 "<=") |"
   echo "| 10,000 one-reference files >= 2,000 tasks/s | $tasksPerSecond tasks/s | $(verdict "$tasksPerSecond" 2000 ">=") |"
+  echo "| \`cat big \| tagwise-convert - -o - > out\` <= 1.05 x file to file | $pipeRatio x ($pipeSecs s against ${convertTime[PM_1G]} s) | $(verdict "$pipeRatio" 1.05 "<=") |"
   if [ -n "$guiRatio" ]; then
     echo "| window <= 1.15 x the command line, 100 MB | $guiRatio x whole runs; $guiNetRatio x without the start of either program | $(verdict "$guiRatio" 1.15 "<=") whole; $(verdict "$guiNetRatio" 1.15 "<=") without the start |"
   else
@@ -188,6 +206,7 @@ verdict() { awk -v v="$1" -v lim="$2" -v dir="$3" 'BEGIN { ok = (dir == "<=" ? v
   echo
   echo "| Run | s | peak RSS MB | |"
   echo "|---|---|---|---|"
+  echo "| PM_1G through a pipeline: \`cat PM_1G.TXT \| tagwise-convert --source PM - -o - > out\` | $pipeSecs | $(awk -v k="$pipeKib" 'BEGIN { printf "%.1f", k / 1024 }') | **$pipeRatio** x the file-to-file run |"
   echo "| 10,000 one-reference PubMed files, one run | $queueSecs | $(awk -v k="$queueKib" 'BEGIN { printf "%.1f", k / 1024 }') | **$tasksPerSecond tasks/s** |"
   echo "$guiLine"
   echo
