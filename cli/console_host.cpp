@@ -35,7 +35,6 @@ void ConsoleHost::PumpMessage() {
 }
 
 void ConsoleHost::ShowTaskMessage(std::string_view text) {
-  ++messagesShown_;
   ClearLine();
   // One line per message: the line breaks of a message become blanks.
   std::string line(text);
@@ -48,20 +47,19 @@ void ConsoleHost::ShowTaskMessage(std::string_view text) {
 
 void ConsoleHost::RepaintStatus(const StatusDisplay& status) {
   if (!progress_) return;
-  if (status.statusText.empty()) {
+  if (!status.taskRunning) {
     ClearLine();
     return;
   }
   const auto now = std::chrono::steady_clock::now();
   if (lineShown_ && now - lastDraw_ < DRAW_INTERVAL) return;
   lastDraw_ = now;
-  // A bar of the percentage that the status line begins with.
-  int percent = 0;
-  if (std::sscanf(status.statusText.c_str(), " Bytes: %d", &percent) != 1) percent = 0;
+  // A bar of the percentage, then the status line.
   constexpr int BAR_WIDTH = 24;
-  const int filled = std::clamp(percent, 0, 100) * BAR_WIDTH / 100;
+  const int filled = std::clamp(status.task.percent, 0, 100) * BAR_WIDTH / 100;
+  FormatStatusLine(status, line_);
   std::fprintf(err_, "\r\033[K[%.*s%.*s]%s", filled, "########################",
-               BAR_WIDTH - filled, "                        ", status.statusText.c_str());
+               BAR_WIDTH - filled, "                        ", line_.c_str());
   std::fflush(err_);
   lineShown_ = true;
 }

@@ -28,8 +28,6 @@ class ConsoleHost : public Host {
   static void InstallSignalHandlers();
   // Whether SIGINT or SIGTERM has arrived.
   static bool Interrupted();
-  // How many task messages have been shown.
-  int MessagesShown() const { return messagesShown_; }
 
  private:
   void ClearLine();
@@ -38,7 +36,7 @@ class ConsoleHost : public Host {
   std::FILE* err_;
   bool progress_;
   bool lineShown_ = false;
-  int messagesShown_ = 0;
+  std::string line_;  // the status line, kept between draws
   std::chrono::steady_clock::time_point lastDraw_{};
 };
 

@@ -1,6 +1,5 @@
 #include "cli/convert_command.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -12,8 +11,10 @@
 #include <vector>
 
 #include "cli/console_host.h"
-#include "engine/convert_task.h"
 #include "core/sources.h"
+#include "core/version.h"
+#include "engine/convert_task.h"
+#include "engine/task_setup.h"
 #include "settings/settings_store.h"
 
 namespace tagwise {
@@ -51,25 +52,18 @@ std::string SourceList() {
   return list;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 // Deletes the log and then the output file before the first task, as the
 // window does when the user chooses to overwrite. A file that does not
 // exist is no error; one of the input files is never deleted.
 bool DeleteOldFiles(const std::string& outputPath, const std::vector<std::string>& inputs) {
   for (const std::string& path : {LogPathFor(outputPath), outputPath}) {
-    for (const std::string& input : inputs) {
-      if (SameFile(path, input)) {
-        std::fprintf(stderr, "tagwise-convert: Cannot overwrite %s: it is one of the input files.\n",
-                     path.c_str());
-        return false;
-      }
+    const DeleteResult result = DeleteUnlessHeld(path, inputs);
+    if (result == DELETE_HELD) {
+      std::fprintf(stderr, "tagwise-convert: Cannot overwrite %s: it is one of the input files.\n",
+                   path.c_str());
+      return false;
     }
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    if (result == DELETE_FAILED) {
       std::fprintf(stderr, "tagwise-convert: Cannot overwrite %s: %s.\n", path.c_str(),
                    std::strerror(errno));
       return false;
@@ -96,7 +90,7 @@ int RunConvertCommand(int argc, char** argv) {
                "One task per FILE, in order; the references are appended to the output file\n"
                "and every suspect reference is listed in the log beside it.",
                "tagwise-convert"};
-  app.set_version_flag("--version", "tagwise-convert 2.2");
+  app.set_version_flag("--version", std::string("tagwise-convert ") + VERSION);
 
   std::vector<std::string> files;
   std::optional<std::string> output, source, config;
@@ -137,9 +131,7 @@ int RunConvertCommand(int argc, char** argv) {
     return EXIT_USAGE;
   }
 
-  TaskState state;
-  state.settings = ReadSettings(config ? *config : DefaultSettingsPath());
-  Settings& settings = state.settings;
+  Settings settings = ReadSettings(config ? *config : DefaultSettingsPath());
   if (output) settings.DefOutfile = *output;
   if (source) {
     const std::optional<SourceType> chosen = SourceByName(*source);
@@ -155,9 +147,7 @@ int RunConvertCommand(int argc, char** argv) {
   if (errorTag) settings.ErrorTag = *errorTag ? 1 : 0;
   if (errorAuthor) settings.ErrorAuthor = *errorAuthor ? 1 : 0;
   if (report) settings.Notify = *report ? 1 : 0;
-  state.logHeader = TaskState::BuildLogHeader(settings.RMVersion);
-  state.outputPath = settings.DefOutfile;
-  state.logPath = LogPathFor(settings.DefOutfile);
+  TaskState state = MakeTaskState(settings);
 
   if (overwrite && !DeleteOldFiles(settings.DefOutfile, files)) return EXIT_TASK_FAILED;
 
@@ -166,14 +156,13 @@ int RunConvertCommand(int argc, char** argv) {
   bool failed = false;
   for (const std::string& file : files) {
     if (ConsoleHost::Interrupted()) break;
-    const int messagesBefore = host.MessagesShown();
     const TaskOutcome outcome = ConvertTask(file, state, host);
     if (outcome != TASK_DONE && outcome != TASK_ABORTED) failed = true;
     // The engine fails a file too short to hold a reference without a
-    // message; the command line says so.
-    if (outcome == TASK_SETUP_FAILED && host.MessagesShown() == messagesBefore) {
-      std::fprintf(stderr, "tagwise-convert: %s holds no reference: it is shorter than 16 bytes.\n",
-                   file.c_str());
+    // message; the command line says why it converted nothing.
+    if (outcome == TASK_TOO_SHORT) {
+      std::fprintf(stderr, "tagwise-convert: %s holds no reference: it is shorter than %u bytes.\n",
+                   file.c_str(), INPUT_MIN_LENGTH);
     }
   }
   if (!quiet) PrintSummary(state);

@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/host.h"
 #include "core/types.h"
+#include "engine/host.h"
+#include "engine/task_outcome.h"
 
 namespace tagwise {
 
@@ -14,13 +15,13 @@ namespace tagwise {
 // of this many bytes.
 inline constexpr std::size_t READ_BLOCK_SIZE = 32767;
 
-// What the tasks of one run share: the host's settings, the log header,
-// the counters and the status display. The host owns it; ConvertTask reads
-// the settings whenever it needs them, so a change between two fields
-// applies from the next field on.
+// What the tasks of one run share: the host's settings, the counters and
+// the status display. The host owns it; ConvertTask reads the settings
+// whenever it needs them, so a change between two fields applies from the
+// next field on, and a task's log header shows the Reference Manager
+// version set when it starts.
 struct TaskState {
   Settings settings;
-  std::string logHeader = BuildLogHeader(0);
   ConversionStats stats;
   std::string outputPath = "rm000.txt";  // of the running or last task
   std::string logPath = "rm000.LOG";
@@ -32,26 +33,12 @@ struct TaskState {
   // references; off, every reference is written at once. Either way the
   // files, the counts and the messages are the same.
   bool gatherWrites = true;
-
-  // The text that opens each task's log section, with the Reference Manager
-  // version digit of rmVersion (0 gives RefMan6).
-  static std::string BuildLogHeader(int rmVersion);
-};
-
-// How a task ended, for hosts that report it (the command line's exit
-// status); the desktop queue ignores it.
-enum TaskOutcome : int {
-  TASK_DONE = 0,          // the input was read to its end
-  TASK_ABORTED = 1,       // abortTask ended it after a reference
-  TASK_SETUP_FAILED = 2,  // a file could not be opened or written, nothing read
-  TASK_WRITE_FAILED = 3,  // a write failed while references were written
-  TASK_NO_MEMORY = 4,     // a filter ran out of memory
 };
 
 // Converts the file inputPath. Sets state.outputPath, state.logPath and
 // state.currentSource at its start, counts in state.stats, shows task-level
 // failures through host and clears state.abortTask before it returns.
-TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& host);
+[[nodiscard]] TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& host);
 
 // The source of a file by its name: the two-letter prefix of the text
 // behind the last "/", compared without regard to case, or defFilter.

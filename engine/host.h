@@ -2,18 +2,31 @@
 // command line or a test.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace tagwise {
 
-// What the status bar shows: the progress line of the running task (empty
-// when none runs) and whether the reader is idle (the green lamp) or
+// The progress of the running task, in numbers.
+struct TaskStatus {
+  int percent = 0;              // of the input's bytes taken, 0 to 100
+  std::int32_t references = 0;  // read so far
+  std::int32_t suspects = 0;    // of those, the ones that went to the log
+};
+
+// What the status bar shows: the progress of the running task (none when
+// no task runs) and whether the reader is idle (the green lamp) or
 // refilling its buffer from the file (the red lamp).
 struct StatusDisplay {
-  std::string statusText;
+  bool taskRunning = false;
+  TaskStatus task;
   bool inputIdle = true;
 };
+
+// The status line " Bytes: 12% - Refs: 345 - Suspect: 6" of status, or
+// nothing when no task runs. line keeps its room between calls.
+void FormatStatusLine(const StatusDisplay& status, std::string& line);
 
 class Host {
  public:
@@ -25,7 +38,7 @@ class Host {
   // A task-level failure ("Cannot read from %s."); the engine goes on when
   // this returns.
   virtual void ShowTaskMessage(std::string_view text) = 0;
-  // statusText has changed.
+  // The task's progress has changed, or the task has ended.
   virtual void RepaintStatus(const StatusDisplay& status) = 0;
   // inputIdle has changed.
   virtual void RepaintIndicator(const StatusDisplay& status) = 0;

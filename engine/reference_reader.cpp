@@ -99,13 +99,10 @@ bool IsMedlineTagColumn(std::string_view text) {
   return upper(text[0]) && upper(text[1]) && tagChar(text[2]) && tagChar(text[3]);
 }
 
-ReferenceReader::ReferenceReader(InputSource& input, SourceType source, std::size_t blockSize,
-                                 StatusDisplay* status, Host* host)
+ReferenceReader::ReferenceReader(InputSource& input, SourceType source, std::size_t blockSize)
     : input_(input),
       source_(source),
       blockSize_(std::max<std::size_t>(blockSize, 1)),
-      status_(status),
-      host_(host),
       buffer_(blockSize_ + TAG_LOOKAHEAD + 1) {}
 
 void ReferenceReader::Prime(std::string_view bytes) {
@@ -118,10 +115,6 @@ void ReferenceReader::Prime(std::string_view bytes) {
 }
 
 FillResult ReferenceReader::FillInputBuffer() {
-  if (status_ != nullptr) {
-    status_->inputIdle = false;
-    if (host_ != nullptr) host_->RepaintIndicator(*status_);
-  }
   // The characters not yet consumed move to the front and the read goes
   // behind them.
   const std::size_t kept = end_ - cursor_;
@@ -141,10 +134,6 @@ FillResult ReferenceReader::FillInputBuffer() {
     result = static_cast<std::size_t>(got) < blockSize_ ? FILL_EXHAUSTED : FILL_FULL;
   }
   if (result != FILL_FULL) inputEnded_ = true;
-  if (status_ != nullptr) {
-    status_->inputIdle = true;
-    if (host_ != nullptr) host_->RepaintIndicator(*status_);
-  }
   return result;
 }
 

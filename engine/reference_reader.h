@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/host.h"
 #include "core/types.h"
 
 namespace tagwise {
@@ -62,10 +61,8 @@ bool IsMedlineTagColumn(std::string_view text);
 class ReferenceReader {
  public:
   // source decides the continuation rule; blockSize is the most taken from
-  // input per read. status and host (both may be null) get the lamp
-  // repaints around every read; all must outlive the reader.
-  ReferenceReader(InputSource& input, SourceType source, std::size_t blockSize,
-                  StatusDisplay* status = nullptr, Host* host = nullptr);
+  // input per read. input must outlive the reader.
+  ReferenceReader(InputSource& input, SourceType source, std::size_t blockSize);
 
   // Puts bytes that were read ahead (the probe) in front of the input.
   void Prime(std::string_view bytes);
@@ -102,8 +99,6 @@ class ReferenceReader {
   InputSource& input_;
   SourceType source_;
   std::size_t blockSize_;
-  StatusDisplay* status_;
-  Host* host_;
   std::vector<char> buffer_;
   std::size_t cursor_ = 0;  // first character not yet consumed
   std::size_t end_ = 0;     // end of the text in the buffer

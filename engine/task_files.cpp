@@ -8,6 +8,19 @@
 
 namespace tagwise {
 
+namespace {
+
+bool SameIdentity(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && SameIdentity(sa, sb);
+}
+
 InputFile::~InputFile() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -22,15 +35,13 @@ bool InputFile::Open(const std::string& path) {
     return false;
   }
   length_ = S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size) : 0;
-  device_ = info.st_dev;
-  inode_ = info.st_ino;
+  identity_ = info;
   return true;
 }
 
 bool InputFile::IsSameFile(int fd) const {
   struct stat info {};
-  if (fd_ < 0 || ::fstat(fd, &info) != 0) return false;
-  return info.st_dev == device_ && info.st_ino == inode_;
+  return fd_ >= 0 && ::fstat(fd, &info) == 0 && SameIdentity(info, identity_);
 }
 
 AppendFile::~AppendFile() { Close(); }
@@ -103,8 +114,8 @@ bool AppendFile::IsRegular() const {
 
 bool AppendFile::IsSameFile(int fd) const {
   struct stat mine {}, other {};
-  if (fd_ < 0 || ::fstat(fd_, &mine) != 0 || ::fstat(fd, &other) != 0) return false;
-  return mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;
+  return fd_ >= 0 && ::fstat(fd_, &mine) == 0 && ::fstat(fd, &other) == 0 &&
+         SameIdentity(mine, other);
 }
 
 bool AppendFile::Flush() {

@@ -2,7 +2,7 @@
 // only ever appended to.
 #pragma once
 
-#include <sys/types.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <string>
@@ -10,6 +10,9 @@
 #include <vector>
 
 namespace tagwise {
+
+// Whether the paths a and b name one existing file (through links too).
+bool SameFile(const std::string& a, const std::string& b);
 
 // An input file opened for reading. A directory cannot be opened.
 class InputFile {
@@ -30,8 +33,7 @@ class InputFile {
  private:
   int fd_ = -1;
   long long length_ = 0;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
+  struct stat identity_ {};  // the device and inode of the open file
 };
 
 // A file opened for appending: every write goes to its end.
@@ -45,7 +47,6 @@ class AppendFile {
   // Opens the file, creating it empty when it does not exist. Returns false
   // when it cannot be opened or created for writing or is a directory.
   [[nodiscard]] bool Open(const std::string& path);
-  bool IsOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
 
   // Writes all of text. Returns false when the write failed; then lastError
@@ -71,7 +72,6 @@ class AppendFile {
   void Gather(bool on) { gathering_ = on; }
   void EndReference() { referenceEnds_.push_back(pending_.size()); }
   std::size_t PendingBytes() const { return pending_.size(); }
-  std::size_t PendingReferences() const { return referenceEnds_.size(); }
   // Writes what was gathered; the texts are kept until DiscardPending.
   // Returns false when the write failed: the file is then cut back to its
   // length before the flush, so that WritePendingReference can write the

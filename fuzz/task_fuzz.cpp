@@ -162,7 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(utf16 ? !run.messages.empty() && run.outcome == tagwise::TASK_SETUP_FAILED
               : run.messages.empty(),
         "no task message when every file can be read and written, but for UTF-16 text");
-  Check(run.outcome == tagwise::TASK_DONE || run.outcome == tagwise::TASK_SETUP_FAILED,
+  Check(run.outcome == tagwise::TASK_DONE || run.outcome == tagwise::TASK_SETUP_FAILED ||
+            run.outcome == tagwise::TASK_TOO_SHORT,
         "the task runs to its end");
 
   const long records = tagwise::fuzz::CheckRecords(run.output);
@@ -170,7 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "every reference read is in the output or logged as not converted");
   Check(NotConvertedEntries(run.log) == run.stats.ReferencesNotConverted,
         "each reference not converted has its lines in the log");
-  if (run.outcome == tagwise::TASK_SETUP_FAILED) {
+  Check((run.outcome == tagwise::TASK_TOO_SHORT) == (inputSize < tagwise::INPUT_MIN_LENGTH),
+        "exactly a short input is too short");
+  if (run.outcome == tagwise::TASK_SETUP_FAILED || run.outcome == tagwise::TASK_TOO_SHORT) {
     Check((inputSize < 16 || utf16) && run.output.empty(),
           "only a short input or UTF-16 text fails in setup");
   }

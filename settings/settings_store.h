@@ -19,6 +19,6 @@ Settings ReadSettings(const std::string& path);
 // Writes all nine keys, in the order DefOutfile, Sound, Notify, RMVersion,
 // ErrorTag, ErrorAuthor, AutoDetect, DefFilter, StayOnTop, integers as
 // decimal text. Returns false when the file could not be written.
-bool WriteSettings(const std::string& path, const Settings& settings);
+[[nodiscard]] bool WriteSettings(const std::string& path, const Settings& settings);
 
 }  // namespace tagwise

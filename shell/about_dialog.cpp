@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPalette>
 
+#include "core/version.h"
 #include "shell/dialog_units.h"
 #include "shell/kestrum_icon.h"
 
@@ -21,7 +22,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   icon->setGeometry(iconPlace.x(), iconPlace.y(), side, side);
 
   AddText(*this, u, QStringLiteral("Tagwise Reference Converter"), {34, 5, 125, 8});
-  AddText(*this, u, QStringLiteral("Version 2.2"), {34, 15, 101, 8});
+  AddText(*this, u, QStringLiteral("Version ") + QString::fromLatin1(VERSION), {34, 15, 101, 8});
   AddText(*this, u, QStringLiteral("By the Tagwise developers"), {34, 25, 125, 8});
   AddText(*this, u, QStringLiteral("Send reports to the developers"), {25, 40, 125, 8});
   auto* rule = new QFrame(this);

@@ -39,8 +39,8 @@ void GuiHost::ShowTaskMessage(std::string_view text) {
 
 void GuiHost::RepaintStatus(const StatusDisplay& status) {
   if (!statusBar_) return;
-  statusBar_->SetStatus(QString::fromLocal8Bit(status.statusText.data(),
-                                               static_cast<qsizetype>(status.statusText.size())),
+  FormatStatusLine(status, line_);
+  statusBar_->SetStatus(QString::fromLatin1(line_.data(), static_cast<qsizetype>(line_.size())),
                         status.inputIdle);
   Repaint(statusBar_->rect());
 }

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
+#include <string>
 
 #include "engine/host.h"
 #include "shell/status_bar.h"
@@ -37,6 +38,7 @@ class GuiHost : public Host {
   unsigned callsSincePump_ = 0;
   QElapsedTimer pumpClock_;
   QElapsedTimer paintClock_;
+  std::string line_;  // the status line, kept between repaints
 };
 
 }  // namespace tagwise

@@ -12,11 +12,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/task_setup.h"
 #include "settings/settings_store.h"
 #include "shell/about_dialog.h"
 #include "shell/clear_outfile_dialog.h"
 #include "shell/drop_area.h"
-#include "shell/file_deletion.h"
 #include "shell/info_dialog.h"
 #include "shell/kestrum_icon.h"
 #include "shell/paths.h"
@@ -70,10 +70,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
   }
 
   // The settings and what derives from them.
-  state_.settings = ReadSettings(options_.settingsPath);
-  state_.outputPath = state_.settings.DefOutfile;
-  state_.logPath = LogPathFor(state_.settings.DefOutfile);
-  state_.logHeader = TaskState::BuildLogHeader(state_.settings.RMVersion);
+  state_ = MakeTaskState(ReadSettings(options_.settingsPath));
 
   setWindowIcon(KestrumIcon());
   setWindowTitle(QString::fromStdString(TitleFor(0)));
@@ -182,7 +179,7 @@ void MainWindow::BuildMenu() {
   });
   on(CMD_OUTPUT_FILE, [this] { ChooseOutputFile(); });
   on(CMD_DATA_SOURCE, [this] { TypeDialog(this, state_.settings).exec(); });
-  on(CMD_RM_VERSION, [this] { VersionDialog(this, state_.settings, state_.logHeader).exec(); });
+  on(CMD_RM_VERSION, [this] { VersionDialog(this, state_.settings).exec(); });
   on(CMD_ABOUT, [this] { AboutDialog(this).exec(); });
 }
 

@@ -69,7 +69,6 @@ class MainWindow : public QMainWindow, private QueueHost {
   QAction* Action(MenuCommand command) const;
   const TaskQueue& Queue() const { return queue_; }
   const TaskState& State() const { return state_; }
-  StatusBar* Status() const { return statusBar_; }
   TaskListWidget* TaskList() const { return taskList_; }
 
  signals:

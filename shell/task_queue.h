@@ -54,7 +54,6 @@ class TaskQueue {
   void Add(const std::string& path);
   std::size_t Size() const { return entries_.size(); }
   const std::string& Text(std::size_t index) const { return entries_.at(index); }
-  const std::vector<std::string>& Entries() const { return entries_; }
 
   // index -1 or out of range: nothing selected.
   void Select(int index);

@@ -7,14 +7,8 @@
 
 namespace tagwise {
 
-void SetLogHeaderVersion(std::string& logHeader, int rmVersion) {
-  const std::string::size_type at = logHeader.find("RefMan");
-  if (at == std::string::npos || at + 6 >= logHeader.size()) return;
-  logHeader[at + 6] = static_cast<char>('6' + rmVersion);
-}
-
-VersionDialog::VersionDialog(QWidget* parent, Settings& settings, std::string& logHeader)
-    : QDialog(parent), settings_(settings), logHeader_(logHeader) {
+VersionDialog::VersionDialog(QWidget* parent, Settings& settings)
+    : QDialog(parent), settings_(settings) {
   setObjectName(QStringLiteral("VERSIONBOX"));
   const DialogUnits u(*this);
   SetUpDialog(*this, u, QStringLiteral("Reference Manager Version"), 169, 76);
@@ -48,7 +42,6 @@ VersionDialog::VersionDialog(QWidget* parent, Settings& settings, std::string& l
 
 void VersionDialog::accept() {
   settings_.RMVersion = version6_->isChecked() ? 0 : version7_->isChecked() ? 1 : 2;
-  SetLogHeaderVersion(logHeader_, settings_.RMVersion);
   QDialog::accept();
 }
 

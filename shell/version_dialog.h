@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QDialog>
-#include <string>
 
 #include "core/types.h"
 
@@ -11,22 +10,18 @@ class QRadioButton;
 
 namespace tagwise {
 
-// Sets the version digit behind "RefMan" in a log header: '6' + rmVersion.
-void SetLogHeaderVersion(std::string& logHeader, int rmVersion);
-
 class VersionDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // OK stores the version into settings.RMVersion and its digit into
-  // logHeader, both of which must outlive the dialog; Cancel leaves them.
-  VersionDialog(QWidget* parent, Settings& settings, std::string& logHeader);
+  // OK stores the version into settings.RMVersion, which must outlive the
+  // dialog and which the next task's log header shows; Cancel leaves it.
+  VersionDialog(QWidget* parent, Settings& settings);
 
   void accept() override;
 
  private:
   Settings& settings_;
-  std::string& logHeader_;
   QRadioButton* version6_;
   QRadioButton* version7_;
   QRadioButton* version8_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/task_setup.h"
 #include "fake_host.h"
 #include "test_files.h"
 
@@ -37,8 +38,6 @@ TEST(ConvertTaskTest, LogPathAndHeader) {
       {"out.ris.txt", "out.ris.LOG"},
   };
   for (const auto& c : kCases) EXPECT_EQ(c.log, LogPathFor(c.output));
-  EXPECT_EQ("\r\nTagwise (2.2/RefMan6) log for input file:\r\n", TaskState::BuildLogHeader(0));
-  EXPECT_EQ("\r\nTagwise (2.2/RefMan8) log for input file:\r\n", TaskState::BuildLogHeader(2));
 }
 
 std::string References(int count) {
@@ -172,6 +171,72 @@ TEST(ConvertTaskTest, AFullDiskInTheMiddleEndsTheTaskAfterThatReference) {
   ASSERT_EQ(1u, host.messages.size());
   EXPECT_EQ("Disk full.\nCannot write output or log file.", host.messages[0]);
   EXPECT_EQ(1, state.stats.ReferencesDetected);
+}
+
+TEST(ConvertTaskTest, HowTheOpeningOfATaskEnds) {
+  const char kUtf16[] = "\xFF\xFEP\0M\0I\0D\0-\0 \0" "1\0\r\0\n\0";
+  // A directory stands where the output should be: it cannot be opened.
+  const struct {
+    const char* what;
+    std::string input;
+    bool outputIsDirectory;
+    TaskOutcome expected;
+    std::size_t messages;
+  } kCases[] = {
+      {"empty input", "", false, TASK_TOO_SHORT, 0},
+      {"15 bytes", "PMID- 1\r\nTI  - ", false, TASK_TOO_SHORT, 0},
+      {"16 bytes", "PMID- 1\r\nTI  - A", false, TASK_DONE, 0},
+      {"too short, output not writable", "", true, TASK_SETUP_FAILED, 1},
+      {"UTF-16 text", std::string(kUtf16, sizeof kUtf16 - 1), false, TASK_SETUP_FAILED, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir / "PM001.TXT", c.input);
+    if (c.outputIsDirectory) std::filesystem::create_directory(dir / "out.txt");
+    TaskState state;
+    state.settings.DefOutfile = dir / "out.txt";
+    FakeHost host(state);
+    EXPECT_EQ(c.expected, ConvertTask(dir / "PM001.TXT", state, host));
+    EXPECT_EQ(c.messages, host.messages.size());
+    EXPECT_EQ(c.expected == TASK_DONE ? 1 : 0, state.stats.FilesProcessed);
+    // The log section is begun whatever became of the input.
+    EXPECT_EQ(0u, ReadFile(dir / "out.LOG").find(LogHeader(0) + dir / "PM001.TXT" + "\r\n"));
+  }
+}
+
+TEST(ConvertTaskTest, TheLogHeaderFollowsTheVersionSetBeforeEachTask) {
+  TempDir dir;
+  WriteFile(dir / "PM001.TXT", References(1));
+  TaskState state;
+  state.settings.DefOutfile = dir / "out.txt";
+  FakeHost host(state);
+  for (int version : {2, 0, 1}) {
+    state.settings.RMVersion = version;
+    EXPECT_EQ(TASK_DONE, ConvertTask(dir / "PM001.TXT", state, host));
+  }
+  const std::string log = ReadFile(dir / "out.LOG");
+  const std::size_t v8 = log.find("(2.2/RefMan8)"), v6 = log.find("(2.2/RefMan6)"),
+                    v7 = log.find("(2.2/RefMan7)");
+  ASSERT_NE(std::string::npos, v7);
+  EXPECT_LT(v8, v6);
+  EXPECT_LT(v6, v7);
+}
+
+TEST(ConvertTaskTest, StatusLine) {
+  const struct {
+    StatusDisplay status;
+    const char* expected;
+  } kCases[] = {
+      {{false, {12, 3, 4}, true}, ""},
+      {{true, {0, 0, 0}, true}, " Bytes: 0% - Refs: 0 - Suspect: 0"},
+      {{true, {100, 2147483647, 12}, false}, " Bytes: 100% - Refs: 2147483647 - Suspect: 12"},
+  };
+  std::string line = "left from before";
+  for (const auto& c : kCases) {
+    FormatStatusLine(c.status, line);
+    EXPECT_EQ(c.expected, line);
+  }
 }
 
 }  // namespace

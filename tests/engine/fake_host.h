@@ -20,7 +20,11 @@ class FakeHost : public Host {
     if (onPump) onPump(pumps);
   }
   void ShowTaskMessage(std::string_view text) override { messages.emplace_back(text); }
-  void RepaintStatus(const StatusDisplay& status) override { statusTexts.push_back(status.statusText); }
+  void RepaintStatus(const StatusDisplay& status) override {
+    std::string line;
+    FormatStatusLine(status, line);
+    statusTexts.push_back(line);
+  }
   void RepaintIndicator(const StatusDisplay& status) override { lamps.push_back(status.inputIdle); }
 
   TaskState& state() { return state_; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/reference.h"
+#include "engine/lamp_input.h"
 
 namespace tagwise {
 namespace {
@@ -168,8 +169,9 @@ TEST(ReferenceReaderTest, TheLampTurnsRedAroundEveryRead) {
     std::vector<bool> lamps;
   } host;
   StatusDisplay status;
-  MemoryInput input("TI  - a\r\n");
-  ReferenceReader reader(input, SRC_PUBMED, 4, &status, &host);
+  MemoryInput memory("TI  - a\r\n");
+  LampInput input(memory, status, host);
+  ReferenceReader reader(input, SRC_PUBMED, 4);
   std::string field;
   while (reader.ReadReference(field) != READ_END_OF_INPUT) {
   }

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "engine/convert_task.h"
+#include "engine/task_setup.h"
 #include "modal_answerer.h"
 #include "url_catcher.h"
 #include "shell/about_dialog.h"
@@ -90,8 +91,7 @@ class DialogsTest : public QObject {
     QFETCH(QString, headerDigit);
     Settings settings;
     settings.RMVersion = stored;
-    std::string header = TaskState::BuildLogHeader(stored <= 2 ? stored : 0);
-    VersionDialog dialog(nullptr, settings, header);
+    VersionDialog dialog(nullptr, settings);
     for (const char* id : {"1012", "1014", "1013"}) {
       QCOMPARE(dialog.findChild<QRadioButton*>(id)->isChecked(), selectedAtOpening == id);
     }
@@ -102,11 +102,9 @@ class DialogsTest : public QObject {
     });
     dialog.exec();
     QCOMPARE(settings.RMVersion, after);
-    if (button == "1") {
-      QVERIFY(header.find("/RefMan" + headerDigit.toStdString() + ") log") != std::string::npos);
-    } else {
-      QCOMPARE(header, TaskState::BuildLogHeader(stored));
-    }
+    // The next task's log header shows the version kept.
+    QVERIFY(LogHeader(settings.RMVersion).find("/RefMan" + headerDigit.toStdString() + ") log") !=
+            std::string::npos);
   }
 
   void resultBoxClosesOnlyByClose() {

@@ -14,6 +14,7 @@
 
 #include "modal_answerer.h"
 #include "url_catcher.h"
+#include "engine/task_setup.h"
 #include "settings/settings_store.h"
 #include "shell/status_bar.h"
 #include "shell/task_list_widget.h"
@@ -97,7 +98,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.windowTitle(), QStringLiteral("Tagwise Reference Converter"));
     QCOMPARE(w.State().outputPath, std::string("rm000.txt"));
     QCOMPARE(w.State().logPath, std::string("rm000.LOG"));
-    QVERIFY(w.State().logHeader.find("Tagwise (2.2/RefMan6) log for input file:") != std::string::npos);
+    QCOMPARE(LogHeader(w.State().settings.RMVersion),
+             std::string("\r\nTagwise (2.2/RefMan6) log for input file:\r\n"));
     const struct {
       MenuCommand command;
       bool checked;

@@ -56,11 +56,12 @@ class StatusBarTest : public QObject {
     bar.show();
     GuiHost host(&bar, &bar, 20, 1000);  // paints at once at most once a second
     StatusDisplay status;
-    status.statusText = " Bytes: 10% - Refs: 1 - Suspect: 0";
+    status.taskRunning = true;
+    status.task = {10, 1, 0};
     host.RepaintStatus(status);
     status.inputIdle = false;
     host.RepaintIndicator(status);
-    status.statusText.clear();
+    status.taskRunning = false;
     status.inputIdle = true;
     host.RepaintIndicator(status);
     host.RepaintStatus(status);

@@ -123,7 +123,9 @@ TEST(TaskQueueTest, DeleteActsOnTheSelectedEntry) {
   queue.Select(2);
   EXPECT_EQ(DELETE_WAITING, queue.DeleteTargetOf());
   EXPECT_TRUE(queue.RemoveSelectedWaiting());
-  EXPECT_EQ((std::vector<std::string>{"one", "two"}), queue.Entries());
+  ASSERT_EQ(2u, queue.Size());
+  EXPECT_EQ("one", queue.Text(0));
+  EXPECT_EQ("two", queue.Text(1));
   EXPECT_EQ(2, queue.PendingTasks());
   EXPECT_EQ(0, queue.Selected());  // entry 0 selected again
   queue.Select(7);

@@ -1,0 +1,66 @@
+#include "engine/gathered_writes.h"
+
+namespace tagwise {
+
+GatheredWrites::GatheredWrites(AppendFile& output, AppendFile& log, bool wanted)
+    : output_(output),
+      log_(log),
+      on_(wanted && output.IsRegular() && log.IsRegular() && !output.IsSameFile(log.fd())) {
+  output_.Gather(on_);
+  log_.Gather(on_);
+}
+
+void GatheredWrites::End() {
+  output_.Gather(false);
+  log_.Gather(false);
+}
+
+void GatheredWrites::EndReference(const TaskCounts& countsAfter) {
+  output_.EndReference();
+  log_.EndReference();
+  countsAfter_.push_back(countsAfter);
+}
+
+bool GatheredWrites::BlockFull() const {
+  return output_.PendingBytes() + log_.PendingBytes() >= BLOCK_SIZE;
+}
+
+std::optional<TaskCounts> GatheredWrites::Flush(TaskProgress& progress) {
+  const bool logWritten = log_.Flush();
+  const bool outputWritten = logWritten && output_.Flush();
+  if (outputWritten) {
+    Discard();
+    return std::nullopt;
+  }
+  // Neither file may keep any of the block before it is written again; a
+  // log that cannot be cut back keeps its entries, which are then not
+  // written twice.
+  const bool logKept = logWritten && !log_.TakeBackFlush();
+  // Each reference as FinishReference writes it: its log entry, then its
+  // record; the remaining writes of a reference are still made.
+  std::optional<TaskCounts> kept;
+  for (std::size_t i = 0; i < countsAfter_.size(); ++i) {
+    if (!logKept && !log_.WritePendingReference(i)) {
+      progress.logWriteFailed = true;
+      progress.lastWriteError = log_.LastError();
+    }
+    if (!output_.WritePendingReference(i)) {
+      progress.outputWriteFailed = true;
+      progress.lastWriteError = output_.LastError();
+    }
+    if (progress.logWriteFailed || progress.outputWriteFailed) {
+      kept = countsAfter_[i];
+      break;
+    }
+  }
+  Discard();
+  return kept;
+}
+
+void GatheredWrites::Discard() {
+  log_.DiscardPending();
+  output_.DiscardPending();
+  countsAfter_.clear();
+}
+
+}  // namespace tagwise

@@ -1,0 +1,65 @@
+// The output and the log of a task written in blocks of several references
+// instead of one write per reference.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/types.h"
+#include "engine/reference_check.h"
+#include "engine/task_files.h"
+
+namespace tagwise {
+
+// The counts of a task after one of its references.
+struct TaskCounts {
+  ConversionStats stats;
+  std::int32_t suspects = 0;
+  std::int32_t referenceCounter = 0;
+};
+
+// Gathers the texts of several references in both files and writes them in
+// one go. The counts after every reference of a block are kept: when a
+// block cannot be written, its references are written again one at a time
+// (replayed), and the task ends after the first one whose write failed,
+// with the counts it had then, just as without gathering. Only two distinct
+// regular files gather: their writes can be cut back, and the order of the
+// texts across the two files does not matter. Both files must outlive it.
+class GatheredWrites {
+ public:
+  // The output and the log are written in blocks of about this many bytes.
+  static constexpr std::size_t BLOCK_SIZE = 256 * 1024;
+
+  // wanted: whether the task asks for gathering; the files decide whether
+  // it can.
+  GatheredWrites(AppendFile& output, AppendFile& log, bool wanted);
+  GatheredWrites(const GatheredWrites&) = delete;
+  GatheredWrites& operator=(const GatheredWrites&) = delete;
+  // Ends gathering: writes go straight to the files again. Nothing may be
+  // left gathered (the last block was flushed).
+  void End();
+  ~GatheredWrites() { End(); }
+
+  bool On() const { return on_; }
+  // Marks the end of a reference, whose writes went into both files, with
+  // the counts after it.
+  void EndReference(const TaskCounts& countsAfter);
+  // Whether the block is large enough to be written.
+  bool BlockFull() const;
+  // Writes the block. When a write failed, the write-failure flags and the
+  // errno of progress are set and the counts after the last reference that
+  // was replayed are returned; the task takes them and ends.
+  [[nodiscard]] std::optional<TaskCounts> Flush(TaskProgress& progress);
+
+ private:
+  void Discard();
+
+  AppendFile& output_;
+  AppendFile& log_;
+  bool on_;
+  std::vector<TaskCounts> countsAfter_;
+};
+
+}  // namespace tagwise

@@ -1,0 +1,58 @@
+#include "engine/task_setup.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "core/version.h"
+#include "engine/task_files.h"
+
+namespace tagwise {
+
+namespace {
+
+// The name of each Reference Manager version in the log header, by
+// RMVersion.
+constexpr std::string_view HEADER_DIALECTS[] = {"RefMan6", "RefMan7", "RefMan8"};
+
+}  // namespace
+
+TaskState MakeTaskState(const Settings& settings) {
+  TaskState state;
+  state.settings = settings;
+  state.outputPath = settings.DefOutfile;
+  state.logPath = LogPathFor(settings.DefOutfile);
+  return state;
+}
+
+std::string LogHeader(int rmVersion) {
+  const bool known = rmVersion >= 0 && rmVersion < static_cast<int>(std::size(HEADER_DIALECTS));
+  const std::string_view dialect = HEADER_DIALECTS[known ? rmVersion : 0];
+  std::string header = "\r\nTagwise (";
+  header += VERSION;
+  header += '/';
+  header += dialect;
+  header += ") log for input file:\r\n";
+  return header;
+}
+
+DeleteResult DeleteUnlessHeld(const std::string& path, const std::vector<std::string>& heldPaths) {
+  if (path.empty()) return DELETE_ABSENT;
+  std::error_code error;
+  const auto status = std::filesystem::symlink_status(path, error);
+  if (error || !std::filesystem::exists(status)) return DELETE_ABSENT;
+  for (const std::string& held : heldPaths) {
+    if (!held.empty() && SameFile(path, held)) return DELETE_HELD;
+  }
+  // unlink, not remove: a directory of that name is never taken away.
+  if (::unlink(path.c_str()) == 0) return DELETE_DONE;
+  const int unlinkError = errno;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return DELETE_ABSENT;
+  errno = unlinkError;
+  return DELETE_FAILED;
+}
+
+}  // namespace tagwise
