@@ -26,6 +26,10 @@ void ConsoleHost::InstallSignalHandlers() {
   action.sa_flags = SA_RESETHAND;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // A reader of the output that goes away makes the write fail (EPIPE):
+  // the task then ends after its reference with a message, rather than the
+  // program in the middle of a write.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool ConsoleHost::Interrupted() { return interrupted != 0; }

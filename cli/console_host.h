@@ -23,8 +23,8 @@ class ConsoleHost : public Host {
   void RepaintStatus(const StatusDisplay& status) override;
   void RepaintIndicator(const StatusDisplay&) override {}
 
-  // Installs the handlers of SIGINT and SIGTERM; a second signal ends the
-  // program at once.
+  // Installs the handlers of SIGINT and SIGTERM (a second signal ends the
+  // program at once) and ignores SIGPIPE.
   static void InstallSignalHandlers();
   // Whether SIGINT or SIGTERM has arrived.
   static bool Interrupted();

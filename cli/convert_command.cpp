@@ -1,8 +1,10 @@
 #include "cli/convert_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "cli/console_host.h"
+#include "cli/each_output.h"
 #include "core/sources.h"
 #include "core/version.h"
 #include "engine/convert_task.h"
@@ -52,11 +55,11 @@ std::string SourceList() {
   return list;
 }
 
-// Deletes the log and then the output file before the first task, as the
-// window does when the user chooses to overwrite. A file that does not
+// Deletes the files of paths in their order (a log before its output, as
+// the window does when the user chooses to overwrite). A file that does not
 // exist is no error; one of the input files is never deleted.
-bool DeleteOldFiles(const std::string& outputPath, const std::vector<std::string>& inputs) {
-  for (const std::string& path : {LogPathFor(outputPath), outputPath}) {
+bool DeleteOldFiles(const std::vector<std::string>& paths, const std::vector<std::string>& inputs) {
+  for (const std::string& path : paths) {
     const DeleteResult result = DeleteUnlessHeld(path, inputs);
     if (result == DELETE_HELD) {
       std::fprintf(stderr, "tagwise-convert: Cannot overwrite %s: it is one of the input files.\n",
@@ -72,15 +75,66 @@ bool DeleteOldFiles(const std::string& outputPath, const std::vector<std::string
   return true;
 }
 
-void PrintSummary(const TaskState& state) {
+// Whether path names a file that a task could read: an input that cannot
+// be read keeps the old output that an overwrite would delete.
+bool Readable(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
+// What the command line was asked for.
+struct Options {
+  std::vector<std::string> files;
+  std::optional<std::string> output, log, outputDir, source, config;
+  std::optional<int> rmVersion;
+  std::optional<bool> errorTag, errorAuthor, report;
+  bool each = false, append = false, overwrite = false, quiet = false;
+
+  bool OutputOnStdout() const { return output && *output == "-"; }
+  bool LogOnStdout() const { return log && *log == "-"; }
+  // The log goes to standard error when the records go to standard output
+  // and no log is named.
+  bool LogOnStderr() const { return OutputOnStdout() && !log; }
+  // The log file that every task writes, when there is one.
+  std::string SharedLogFile() const { return log && *log != "-" ? *log : std::string(); }
+};
+
+// The checks that the option table cannot make. Returns the message of the
+// first that fails, or an empty text.
+std::string UsageProblem(const Options& options) {
+  const auto stdinCount = std::count(options.files.begin(), options.files.end(), "-");
+  if (stdinCount > 1) return "standard input (-) can be read only once.";
+  if (options.each && stdinCount > 0) {
+    return "--each names every output after its input, and standard input (-) has no name.";
+  }
+  if (options.OutputOnStdout() && options.LogOnStdout()) {
+    return "-o - and --log - cannot both write to standard output.";
+  }
+  return {};
+}
+
+void PrintSummary(std::FILE* out, const TaskState& state, const Options& options) {
   const ConversionStats& s = state.stats;
-  std::printf("Files processed:          %d\n", s.FilesProcessed);
-  std::printf("References detected:      %d\n", s.ReferencesDetected);
-  std::printf("References not converted: %d\n", s.ReferencesNotConverted);
-  std::printf("Warnings:                 %d\n", s.Warnings);
-  std::printf("Errors:                   %d\n", s.Errors);
-  std::printf("Output file: %s\n", state.outputPath.c_str());
-  std::printf("Log file:    %s\n", state.logPath.c_str());
+  std::fprintf(out, "Files processed:          %d\n", s.FilesProcessed);
+  std::fprintf(out, "References detected:      %d\n", s.ReferencesDetected);
+  std::fprintf(out, "References not converted: %d\n", s.ReferencesNotConverted);
+  std::fprintf(out, "Warnings:                 %d\n", s.Warnings);
+  std::fprintf(out, "Errors:                   %d\n", s.Errors);
+  if (options.each) {
+    std::fprintf(out, "Output files: one per input, %s%s\n",
+                 options.outputDir ? "in " : "beside it",
+                 options.outputDir ? options.outputDir->c_str() : "");
+  } else {
+    std::fprintf(out, "Output file: %s\n",
+                 options.OutputOnStdout() ? "standard output" : state.outputPath.c_str());
+  }
+  if (options.LogOnStdout() || options.LogOnStderr()) {
+    std::fprintf(out, "Log file:    %s\n", options.LogOnStdout() ? "standard output" : "standard error");
+  } else if (options.each && !options.log) {
+    std::fprintf(out, "Log files:   beside the outputs\n");
+  } else {
+    std::fprintf(out, "Log file:    %s\n", state.logPath.c_str());
+  }
 }
 
 }  // namespace
@@ -92,10 +146,7 @@ int RunConvertCommand(int argc, char** argv) {
                "tagwise-convert"};
   app.set_version_flag("--version", std::string("tagwise-convert ") + VERSION);
 
-  std::vector<std::string> files;
-  std::optional<std::string> output, source, config;
-  std::optional<int> rmVersion;
-  std::optional<bool> errorTag, errorAuthor, report;
+  Options options;
   // A pair of flags that turns a setting on or off for this run; neither
   // leaves the stored setting as it is.
   auto addToggle = [&app](const std::string& name, std::optional<bool>& value,
@@ -104,21 +155,40 @@ int RunConvertCommand(int argc, char** argv) {
     CLI::Option* off = app.add_flag_callback("--no-" + name, [&value] { value = false; });
     on->excludes(off);
   };
-  bool overwrite = false, quiet = false;
 
-  app.add_option("FILE", files, "Input files to convert")->required();
-  app.add_option("-o,--output", output, "Output file (DefOutfile); the log is named after it");
-  app.add_option("-s,--source", source, "Data source of every file, by name or prefix: " + SourceList())
+  app.add_option("FILE", options.files, "Input files to convert; - reads standard input")->required();
+  CLI::Option* output =
+      app.add_option("-o,--output", options.output,
+                     "Output file (DefOutfile); the log is named after it; - writes the records to "
+                     "standard output, the log and the summary to standard error")
+          ->type_name("PATH");
+  app.add_option("--log", options.log, "Log file instead of the one named after the output; - is standard output")
+      ->type_name("PATH");
+  CLI::Option* each =
+      app.add_flag("--each", options.each,
+                   "One output per input, named after it with the extension .ris, and its log beside "
+                   "it; each starts empty unless --append")
+          ->excludes(output);
+  app.add_option("--output-dir", options.outputDir, "With --each: the folder of the outputs and their logs")
+      ->type_name("DIR")
+      ->check(CLI::ExistingDirectory)
+      ->needs(each);
+  CLI::Option* append =
+      app.add_flag("--append", options.append, "With --each: append to the outputs that exist");
+  app.add_option("-s,--source", options.source,
+                 "Data source of every file, by name or prefix: " + SourceList())
       ->type_name("SOURCE");
-  app.add_option("--rm-version", rmVersion, "Reference Manager version")->check(CLI::IsMember({6, 7, 8}));
-  addToggle("error-tag", errorTag, "Mark references with unknown tags (ErrorTag)");
-  addToggle("error-author", errorAuthor,
+  app.add_option("--rm-version", options.rmVersion, "Reference Manager version")
+      ->check(CLI::IsMember({6, 7, 8}));
+  addToggle("error-tag", options.errorTag, "Mark references with unknown tags (ErrorTag)");
+  addToggle("error-author", options.errorAuthor,
             "A reference without author is an error; off: \"Anonymous\" (ErrorAuthor)");
-  addToggle("report", report, "End each log section with the report lines (Notify)");
-  app.add_option("--config", config, "Settings file to read instead of the user's")
+  addToggle("report", options.report, "End each log section with the report lines (Notify)");
+  app.add_option("--config", options.config, "Settings file to read instead of the user's")
       ->type_name("FILE");
-  app.add_flag("--overwrite", overwrite, "Delete the log and the output file before the first task");
-  app.add_flag("-q,--quiet", quiet, "No progress bar and no summary");
+  app.add_flag("--overwrite", options.overwrite, "Delete the log and the output file before the first task")
+      ->excludes(append);
+  app.add_flag("-q,--quiet", options.quiet, "No progress bar and no summary");
 
   try {
     app.parse(argc, argv);
@@ -130,42 +200,95 @@ int RunConvertCommand(int argc, char** argv) {
     app.exit(e);
     return EXIT_USAGE;
   }
+  if (const std::string problem = UsageProblem(options); !problem.empty()) {
+    std::fprintf(stderr, "tagwise-convert: %s\n", problem.c_str());
+    return EXIT_USAGE;
+  }
 
-  Settings settings = ReadSettings(config ? *config : DefaultSettingsPath());
-  if (output) settings.DefOutfile = *output;
-  if (source) {
-    const std::optional<SourceType> chosen = SourceByName(*source);
+  Settings settings = ReadSettings(options.config ? *options.config : DefaultSettingsPath());
+  if (options.output) settings.DefOutfile = *options.output;
+  if (options.source) {
+    const std::optional<SourceType> chosen = SourceByName(*options.source);
     if (!chosen) {
-      std::fprintf(stderr, "tagwise-convert: unknown source \"%s\"; one of %s.\n", source->c_str(),
-                   SourceList().c_str());
+      std::fprintf(stderr, "tagwise-convert: unknown source \"%s\"; one of %s.\n",
+                   options.source->c_str(), SourceList().c_str());
       return EXIT_USAGE;
     }
     settings.AutoDetect = 0;
     settings.DefFilter = *chosen;
   }
-  if (rmVersion) settings.RMVersion = *rmVersion - 6;
-  if (errorTag) settings.ErrorTag = *errorTag ? 1 : 0;
-  if (errorAuthor) settings.ErrorAuthor = *errorAuthor ? 1 : 0;
-  if (report) settings.Notify = *report ? 1 : 0;
+  if (options.rmVersion) settings.RMVersion = *options.rmVersion - 6;
+  if (options.errorTag) settings.ErrorTag = *options.errorTag ? 1 : 0;
+  if (options.errorAuthor) settings.ErrorAuthor = *options.errorAuthor ? 1 : 0;
+  if (options.report) settings.Notify = *options.report ? 1 : 0;
   TaskState state = MakeTaskState(settings);
+  if (options.OutputOnStdout()) state.outputFd = STDOUT_FILENO;
+  if (options.LogOnStdout()) {
+    state.logFd = STDOUT_FILENO;
+    state.logFile = "standard output";
+  } else if (options.LogOnStderr()) {
+    state.logFd = STDERR_FILENO;
+    state.logFile = "standard error";
+  } else if (options.log) {
+    state.logFile = *options.log;
+  }
 
-  if (overwrite && !DeleteOldFiles(settings.DefOutfile, files)) return EXIT_TASK_FAILED;
+  // The tasks: one output for all, or one per input.
+  std::vector<EachTask> tasks;
+  const std::string sharedLog = options.SharedLogFile();
+  if (options.each) {
+    std::string problem;
+    tasks = PlanEachTasks(options.files, options.outputDir.value_or(""), sharedLog, problem);
+    if (tasks.empty()) {
+      std::fprintf(stderr, "tagwise-convert: %s\n", problem.c_str());
+      return EXIT_USAGE;
+    }
+  } else {
+    for (const std::string& file : options.files) tasks.push_back({file, settings.DefOutfile, {}});
+  }
+
+  // Old files go before the first task: the one output and its log at
+  // --overwrite, the shared log of --each; the output of each input (and
+  // its own log) goes just before its task.
+  std::vector<std::string> oldFiles;
+  if (options.overwrite && !options.each) {
+    if (state.logFd < 0) oldFiles.push_back(sharedLog.empty() ? LogPathFor(settings.DefOutfile) : sharedLog);
+    if (!options.OutputOnStdout()) oldFiles.push_back(settings.DefOutfile);
+  }
+  if (options.each && !options.append && !sharedLog.empty()) oldFiles.push_back(sharedLog);
+  if (!DeleteOldFiles(oldFiles, options.files)) return EXIT_TASK_FAILED;
 
   ConsoleHost::InstallSignalHandlers();
-  ConsoleHost host(state, stderr, !quiet && ::isatty(STDERR_FILENO) == 1);
+  ConsoleHost host(state, stderr,
+                   !options.quiet && !options.LogOnStderr() && ::isatty(STDERR_FILENO) == 1);
   bool failed = false;
-  for (const std::string& file : files) {
+  for (const EachTask& task : tasks) {
     if (ConsoleHost::Interrupted()) break;
-    const TaskOutcome outcome = ConvertTask(file, state, host);
+    if (options.each) {
+      state.settings.DefOutfile = task.output;
+      std::vector<std::string> startEmpty{task.output};
+      if (sharedLog.empty()) startEmpty.insert(startEmpty.begin(), task.log);
+      if (!options.append && Readable(task.input) && !DeleteOldFiles(startEmpty, options.files)) {
+        failed = true;
+        continue;
+      }
+    }
+    const TaskOutcome outcome =
+        ConvertTask(task.input, state, host, task.input == "-" ? STDIN_FILENO : -1);
     if (outcome != TASK_DONE && outcome != TASK_ABORTED) failed = true;
     // The engine fails a file too short to hold a reference without a
     // message; the command line says why it converted nothing.
     if (outcome == TASK_TOO_SHORT) {
       std::fprintf(stderr, "tagwise-convert: %s holds no reference: it is shorter than %u bytes.\n",
-                   file.c_str(), INPUT_MIN_LENGTH);
+                   task.input.c_str(), INPUT_MIN_LENGTH);
     }
+    // What stopped one task on a write (a full disk, a reader that went
+    // away) would stop the next.
+    if (outcome == TASK_WRITE_FAILED) break;
   }
-  if (!quiet) PrintSummary(state);
+  if (!options.quiet) {
+    PrintSummary(options.OutputOnStdout() || options.LogOnStdout() ? stderr : stdout, state, options);
+  }
   state.stats = ConversionStats{};
   if (ConsoleHost::Interrupted()) return EXIT_INTERRUPTED;
   return failed ? EXIT_TASK_FAILED : 0;

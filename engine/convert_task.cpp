@@ -201,12 +201,13 @@ std::string LogPathFor(const std::string& outputPath) {
   return (dot == std::string::npos ? outputPath : outputPath.substr(0, dot)) + ".LOG";
 }
 
-TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& host) {
+TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& host, int inputFd) {
   state.outputPath = state.settings.DefOutfile;
-  state.logPath = LogPathFor(state.outputPath);
+  state.logPath = state.logFile.empty() ? LogPathFor(state.outputPath) : state.logFile;
   TaskFiles files;
   TaskOutcome outcome = OpenTaskFiles(inputPath, state.outputPath, state.logPath,
-                                      LogHeader(state.settings.RMVersion), host, files);
+                                      LogHeader(state.settings.RMVersion), host, files,
+                                      {inputFd, state.outputFd, state.logFd});
   const std::string_view head(files.head);
   const std::size_t firstTagLine = FindFirstTagLine(head.substr(0, PROBE_LENGTH));
   state.currentSource = ChooseSource(inputPath, state.settings, head.substr(firstTagLine));

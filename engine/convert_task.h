@@ -33,12 +33,23 @@ struct TaskState {
   // references; off, every reference is written at once. Either way the
   // files, the counts and the messages are the same.
   bool gatherWrites = true;
+  // Descriptors that stand in for the output and the log of every task (the
+  // command line's standard output or error; -1: the file is opened by its
+  // path), used as they are: never closed, moved or cut back.
+  int outputFd = -1;
+  int logFd = -1;
+  // The log of every task instead of the one named after the output (empty:
+  // named after it); with logFd, the name that messages give it.
+  std::string logFile;
 };
 
 // Converts the file inputPath. Sets state.outputPath, state.logPath and
 // state.currentSource at its start, counts in state.stats, shows task-level
 // failures through host and clears state.abortTask before it returns.
-[[nodiscard]] TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& host);
+// inputFd, when not -1, is an open descriptor (standard input) read instead
+// of opening inputPath, which then only names it; it stays open.
+[[nodiscard]] TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& host,
+                                      int inputFd = -1);
 
 // The source of a file by its name: the two-letter prefix of the text
 // behind the last "/", compared without regard to case, or defFilter.

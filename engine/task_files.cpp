@@ -26,8 +26,17 @@ InputFile::~InputFile() {
 }
 
 bool InputFile::Open(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  return fd >= 0 && Take(fd);
+}
+
+bool InputFile::Adopt(int fd) {
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  return copy >= 0 && Take(copy);
+}
+
+bool InputFile::Take(int fd) {
+  fd_ = fd;
   struct stat info {};
   if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
     ::close(fd_);
@@ -48,6 +57,16 @@ AppendFile::~AppendFile() { Close(); }
 
 bool AppendFile::Open(const std::string& path) {
   fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  struct stat info {};
+  cutBack_ = fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+  return fd_ >= 0;
+}
+
+bool AppendFile::Adopt(int fd) {
+  const int mode = ::fcntl(fd, F_GETFL);
+  if (mode < 0 || (mode & O_ACCMODE) == O_RDONLY) return false;
+  fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  cutBack_ = false;
   return fd_ >= 0;
 }
 
@@ -88,7 +107,9 @@ bool AppendFile::WriteNow(std::string_view text) {
     lastError_ = EBADF;
     return false;
   }
-  const off_t before = ::lseek(fd_, 0, SEEK_END);
+  // Only a file that can be cut back needs its length; the position of any
+  // other is where its owner left it.
+  const off_t before = cutBack_ ? ::lseek(fd_, 0, SEEK_END) : -1;
   writeStart_ = before;
   std::size_t done = 0;
   while (done < text.size()) {
@@ -96,20 +117,16 @@ bool AppendFile::WriteNow(std::string_view text) {
     if (wrote < 0) {
       if (errno == EINTR) continue;
       lastError_ = errno;
-      // A piece that was stored before the failure is taken back.
-      if (done > 0 && before >= 0) {
-        if (::ftruncate(fd_, before) != 0) { /* the piece stays; nothing more to do */ }
-      }
+      // A piece that was stored before the failure is taken back; where it
+      // cannot be, it stays.
+      if (done > 0 && before >= 0 && ::ftruncate(fd_, before) == 0) done = 0;
+      stored_ = done;
       return false;
     }
     done += static_cast<std::size_t>(wrote);
   }
+  stored_ = done;
   return true;
-}
-
-bool AppendFile::IsRegular() const {
-  struct stat info {};
-  return fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool AppendFile::IsSameFile(int fd) const {
@@ -120,20 +137,27 @@ bool AppendFile::IsSameFile(int fd) const {
 
 bool AppendFile::Flush() {
   writeStart_ = -1;
+  kept_ = 0;
   if (pending_.empty()) return true;
-  // WriteNow cuts a failed write back to the length it found, so the file
-  // holds none of the block after a failure.
-  return WriteNow(pending_);
+  // WriteNow cuts a failed write back to the length it found where it can,
+  // so such a file holds none of the block after a failure.
+  const bool written = WriteNow(pending_);
+  kept_ = stored_;
+  return written;
 }
 
 bool AppendFile::TakeBackFlush() {
-  if (writeStart_ < 0) return true;  // nothing was written
-  return ::ftruncate(fd_, writeStart_) == 0;
+  if (kept_ == 0) return true;  // none of the block is in the file
+  if (writeStart_ < 0 || ::ftruncate(fd_, writeStart_) != 0) return false;
+  kept_ = 0;
+  return true;
 }
 
 bool AppendFile::WritePendingReference(std::size_t index) {
   const std::size_t begin = index == 0 ? 0 : referenceEnds_[index - 1];
   const std::size_t end = referenceEnds_[index];
+  if (end <= kept_) return true;    // the flush wrote them
+  if (begin < kept_) return false;  // the flush failed inside them
   if (begin == end) return true;
   return WriteNow(std::string_view(pending_).substr(begin, end - begin));
 }
@@ -141,6 +165,7 @@ bool AppendFile::WritePendingReference(std::size_t index) {
 void AppendFile::DiscardPending() {
   pending_.clear();
   referenceEnds_.clear();
+  kept_ = 0;
 }
 
 void AppendFile::Close() {

@@ -12,10 +12,12 @@ constexpr std::size_t HEAD_LENGTH = 16384;
 
 std::string CannotWrite(const std::string& path) { return "Cannot write to " + path + "."; }
 
-// Opens file for appending; false (shown through host) when it cannot be
-// opened or is the input.
-bool OpenAppendFile(AppendFile& file, const std::string& path, const InputFile& input, Host& host) {
-  if (file.Open(path) && !(input.fd() >= 0 && input.IsSameFile(file.fd()))) return true;
+// Opens file for appending, or takes the descriptor fd for it; false
+// (shown through host) when it cannot be opened or is the input.
+bool OpenAppendFile(AppendFile& file, const std::string& path, int fd, const InputFile& input,
+                    Host& host) {
+  const bool open = fd >= 0 ? file.Adopt(fd) : file.Open(path);
+  if (open && !(input.fd() >= 0 && input.IsSameFile(file.fd()))) return true;
   file.Close();
   host.ShowTaskMessage(CannotWrite(path));
   return false;
@@ -25,9 +27,9 @@ bool OpenAppendFile(AppendFile& file, const std::string& path, const InputFile& 
 
 TaskOutcome OpenTaskFiles(const std::string& inputPath, const std::string& outputPath,
                           const std::string& logPath, const std::string& logHeader, Host& host,
-                          TaskFiles& files) {
+                          TaskFiles& files, const TaskStreams& streams) {
   TaskOutcome outcome = TASK_DONE;
-  if (!files.input.Open(inputPath)) {
+  if (!(streams.input >= 0 ? files.input.Adopt(streams.input) : files.input.Open(inputPath))) {
     host.ShowTaskMessage("Cannot read from " + inputPath + ".");
     outcome = TASK_SETUP_FAILED;
   } else {
@@ -51,8 +53,8 @@ TaskOutcome OpenTaskFiles(const std::string& inputPath, const std::string& outpu
     }
   }
 
-  const bool outputOpen = OpenAppendFile(files.output, outputPath, files.input, host);
-  bool logOpen = OpenAppendFile(files.log, logPath, files.input, host);
+  const bool outputOpen = OpenAppendFile(files.output, outputPath, streams.output, files.input, host);
+  bool logOpen = OpenAppendFile(files.log, logPath, streams.log, files.input, host);
   if (logOpen) {
     const bool header = files.log.Write(logHeader);
     const bool path = files.log.Write(inputPath);
