@@ -96,11 +96,20 @@ rm -f "$out" "${out%.*}.LOG"
 "$convert" --config "$config" -q -o "$out" "$file"
 pipeOut=$scratch/pipe-out.txt
 read -r pipeSecs pipeKib < <(
-  measure bash -c 'cat "$1" | "$2" --config "$3" -q --source PM - -o - >"$4" 2>"$5"' pipeline \
+  BEFORE="rm -f '$pipeOut'" measure bash -c 'cat "$1" | "$2" --config "$3" -q --source PM - -o - >"$4" 2>"$5"' pipeline \
     "$file" "$convert" "$config" "$pipeOut" "$scratch/pipe.LOG")
 cmp -s "$out" "$pipeOut" || { echo "bench/run.sh: the pipeline's output differs from the file run's" >&2; exit 1; }
+# The standard streams without a pipe (the shell's redirections), and what
+# a pipe costs any reader: `cat big | wc -l` against `wc -l big`.
+read -r redirSecs _ < <(
+  BEFORE="rm -f '$pipeOut'" measure bash -c '"$2" --config "$3" -q --source PM - -o - <"$1" >"$4" 2>"$5"' \
+    redirection "$file" "$convert" "$config" "$pipeOut" "$scratch/pipe.LOG")
+cmp -s "$out" "$pipeOut" || { echo "bench/run.sh: the redirected run's output differs from the file run's" >&2; exit 1; }
+read -r catWcSecs _ < <(measure bash -c 'cat "$1" | wc -l >/dev/null' pipe "$file")
 rm -f "$out" "${out%.*}.LOG" "$pipeOut" "$scratch/pipe.LOG"
 pipeRatio=$(ratio "$pipeSecs" "${convertTime[PM_1G]}")
+redirRatio=$(ratio "$redirSecs" "${convertTime[PM_1G]}")
+pipeCost=$(awk -v a="$catWcSecs" -v b="${wcTime[PM_1G]}" 'BEGIN { printf "%.2f", a - b }')
 rm -f "$scratch"/*_1G.TXT
 
 echo "Timing 10,000 one-reference tasks ..." >&2
@@ -189,7 +198,8 @@ verdict() { awk -v v="$1" -v lim="$2" -v dir="$3" 'BEGIN { ok = (dir == "<=" ? v
   echo "| peak RSS < 16 MB, flat | $(awk -v a="$rss10" -v b="$rss100" -v c="$rss1g" 'BEGIN { printf "%.1f / %.1f / %.1f MB at 10 MB / 100 MB / 1 GB", a/1024, b/1024, c/1024 }') | $(verdict "$(awk -v c="$rss1g" 'BEGIN { print c / 1024 }')" 15.99 "<=") |"
   echo "| 1 GB run <= 11 x the 100 MB run | $growth x | $(verdict "$growth" 11 "<=") |"
   echo "| 10,000 one-reference files >= 2,000 tasks/s | $tasksPerSecond tasks/s | $(verdict "$tasksPerSecond" 2000 ">=") |"
-  echo "| \`cat big \| tagwise-convert - -o - > out\` <= 1.05 x file to file | $pipeRatio x ($pipeSecs s against ${convertTime[PM_1G]} s) | $(verdict "$pipeRatio" 1.05 "<=") |"
+  echo "| standard input and output, \`tagwise-convert - -o - < big > out\` <= 1.05 x file to file | $redirRatio x ($redirSecs s against ${convertTime[PM_1G]} s) | $(verdict "$redirRatio" 1.05 "<=") |"
+  echo "| \`cat big \| tagwise-convert - -o - > out\` <= 1.05 x file to file | $pipeRatio x ($pipeSecs s; the pipe alone costs any reader $pipeCost s: \`cat big \| wc -l\` $catWcSecs s, \`wc -l big\` ${wcTime[PM_1G]} s) | $(verdict "$pipeRatio" 1.05 "<=") |"
   if [ -n "$guiRatio" ]; then
     echo "| window <= 1.15 x the command line, 100 MB | $guiRatio x whole runs; $guiNetRatio x without the start of either program | $(verdict "$guiRatio" 1.15 "<=") whole; $(verdict "$guiNetRatio" 1.15 "<=") without the start |"
   else
@@ -207,6 +217,7 @@ verdict() { awk -v v="$1" -v lim="$2" -v dir="$3" 'BEGIN { ok = (dir == "<=" ? v
   echo "| Run | s | peak RSS MB | |"
   echo "|---|---|---|---|"
   echo "| PM_1G through a pipeline: \`cat PM_1G.TXT \| tagwise-convert --source PM - -o - > out\` | $pipeSecs | $(awk -v k="$pipeKib" 'BEGIN { printf "%.1f", k / 1024 }') | **$pipeRatio** x the file-to-file run |"
+  echo "| PM_1G on the standard streams: \`tagwise-convert --source PM - -o - < PM_1G.TXT > out\` | $redirSecs | | **$redirRatio** x the file-to-file run |"
   echo "| 10,000 one-reference PubMed files, one run | $queueSecs | $(awk -v k="$queueKib" 'BEGIN { printf "%.1f", k / 1024 }') | **$tasksPerSecond tasks/s** |"
   echo "$guiLine"
   echo

@@ -95,8 +95,13 @@ struct Options {
   // The log goes to standard error when the records go to standard output
   // and no log is named.
   bool LogOnStderr() const { return OutputOnStdout() && !log; }
-  // The log file that every task writes, when there is one.
-  std::string SharedLogFile() const { return log && *log != "-" ? *log : std::string(); }
+  // The log that every task writes instead of its own: a file, or an empty
+  // text for a stream; none when each task has its own.
+  std::optional<std::string> SharedLog() const {
+    if (log) return *log == "-" ? std::string() : *log;
+    if (LogOnStderr()) return std::string();
+    return std::nullopt;
+  }
 };
 
 // The checks that the option table cannot make. Returns the message of the
@@ -137,16 +142,9 @@ void PrintSummary(std::FILE* out, const TaskState& state, const Options& options
   }
 }
 
-}  // namespace
-
-int RunConvertCommand(int argc, char** argv) {
-  CLI::App app{"Converts MEDLINE-type reference exports into RIS import files.\n"
-               "One task per FILE, in order; the references are appended to the output file\n"
-               "and every suspect reference is listed in the log beside it.",
-               "tagwise-convert"};
+// The option table: what --help lists and the manual page describes.
+void AddOptions(CLI::App& app, Options& options) {
   app.set_version_flag("--version", std::string("tagwise-convert ") + VERSION);
-
-  Options options;
   // A pair of flags that turns a setting on or off for this run; neither
   // leaves the stored setting as it is.
   auto addToggle = [&app](const std::string& name, std::optional<bool>& value,
@@ -162,14 +160,16 @@ int RunConvertCommand(int argc, char** argv) {
                      "Output file (DefOutfile); the log is named after it; - writes the records to "
                      "standard output, the log and the summary to standard error")
           ->type_name("PATH");
-  app.add_option("--log", options.log, "Log file instead of the one named after the output; - is standard output")
+  app.add_option("--log", options.log,
+                 "Log file instead of the one named after the output; - is standard output")
       ->type_name("PATH");
   CLI::Option* each =
       app.add_flag("--each", options.each,
                    "One output per input, named after it with the extension .ris, and its log beside "
                    "it; each starts empty unless --append")
           ->excludes(output);
-  app.add_option("--output-dir", options.outputDir, "With --each: the folder of the outputs and their logs")
+  app.add_option("--output-dir", options.outputDir,
+                 "With --each: the folder of the outputs and their logs")
       ->type_name("DIR")
       ->check(CLI::ExistingDirectory)
       ->needs(each);
@@ -186,10 +186,74 @@ int RunConvertCommand(int argc, char** argv) {
   addToggle("report", options.report, "End each log section with the report lines (Notify)");
   app.add_option("--config", options.config, "Settings file to read instead of the user's")
       ->type_name("FILE");
-  app.add_flag("--overwrite", options.overwrite, "Delete the log and the output file before the first task")
+  app.add_flag("--overwrite", options.overwrite,
+               "Delete the log and the output file before the first task")
       ->excludes(append);
   app.add_flag("-q,--quiet", options.quiet, "No progress bar and no summary");
+}
 
+// The stored settings with the options of this run. Returns false, with a
+// message, for an unknown source.
+bool ApplyOptions(const Options& options, Settings& settings) {
+  if (options.output) settings.DefOutfile = *options.output;
+  if (options.source) {
+    const std::optional<SourceType> chosen = SourceByName(*options.source);
+    if (!chosen) {
+      std::fprintf(stderr, "tagwise-convert: unknown source \"%s\"; one of %s.\n",
+                   options.source->c_str(), SourceList().c_str());
+      return false;
+    }
+    settings.AutoDetect = 0;
+    settings.DefFilter = *chosen;
+  }
+  if (options.rmVersion) settings.RMVersion = *options.rmVersion - 6;
+  if (options.errorTag) settings.ErrorTag = *options.errorTag ? 1 : 0;
+  if (options.errorAuthor) settings.ErrorAuthor = *options.errorAuthor ? 1 : 0;
+  if (options.report) settings.Notify = *options.report ? 1 : 0;
+  return true;
+}
+
+// Points the tasks' output and log at the standard streams or at the log
+// file that the options name.
+void SetStreams(const Options& options, TaskState& state) {
+  if (options.OutputOnStdout()) state.outputFd = STDOUT_FILENO;
+  if (options.LogOnStdout()) {
+    state.logFd = STDOUT_FILENO;
+    state.logFile = "standard output";
+  } else if (options.LogOnStderr()) {
+    state.logFd = STDERR_FILENO;
+    state.logFile = "standard error";
+  } else if (options.log) {
+    state.logFile = *options.log;
+  }
+}
+
+// The files deleted before the first task: the one output and its log at
+// --overwrite, the shared log of --each unless it is appended to. (The
+// output of each input, and its own log, go just before its task.)
+std::vector<std::string> FilesToDeleteFirst(const Options& options, const std::string& outputPath) {
+  std::vector<std::string> paths;
+  const std::optional<std::string> sharedLog = options.SharedLog();
+  if (options.overwrite && !options.each) {
+    if (!sharedLog) paths.push_back(LogPathFor(outputPath));
+    if (sharedLog && !sharedLog->empty()) paths.push_back(*sharedLog);
+    if (!options.OutputOnStdout()) paths.push_back(outputPath);
+  }
+  if (options.each && !options.append && sharedLog && !sharedLog->empty()) {
+    paths.push_back(*sharedLog);
+  }
+  return paths;
+}
+
+}  // namespace
+
+int RunConvertCommand(int argc, char** argv) {
+  CLI::App app{"Converts MEDLINE-type reference exports into RIS import files.\n"
+               "One task per FILE, in order; the references are appended to the output file\n"
+               "and every suspect reference is listed in the log beside it.",
+               "tagwise-convert"};
+  Options options;
+  AddOptions(app, options);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -206,39 +270,15 @@ int RunConvertCommand(int argc, char** argv) {
   }
 
   Settings settings = ReadSettings(options.config ? *options.config : DefaultSettingsPath());
-  if (options.output) settings.DefOutfile = *options.output;
-  if (options.source) {
-    const std::optional<SourceType> chosen = SourceByName(*options.source);
-    if (!chosen) {
-      std::fprintf(stderr, "tagwise-convert: unknown source \"%s\"; one of %s.\n",
-                   options.source->c_str(), SourceList().c_str());
-      return EXIT_USAGE;
-    }
-    settings.AutoDetect = 0;
-    settings.DefFilter = *chosen;
-  }
-  if (options.rmVersion) settings.RMVersion = *options.rmVersion - 6;
-  if (options.errorTag) settings.ErrorTag = *options.errorTag ? 1 : 0;
-  if (options.errorAuthor) settings.ErrorAuthor = *options.errorAuthor ? 1 : 0;
-  if (options.report) settings.Notify = *options.report ? 1 : 0;
+  if (!ApplyOptions(options, settings)) return EXIT_USAGE;
   TaskState state = MakeTaskState(settings);
-  if (options.OutputOnStdout()) state.outputFd = STDOUT_FILENO;
-  if (options.LogOnStdout()) {
-    state.logFd = STDOUT_FILENO;
-    state.logFile = "standard output";
-  } else if (options.LogOnStderr()) {
-    state.logFd = STDERR_FILENO;
-    state.logFile = "standard error";
-  } else if (options.log) {
-    state.logFile = *options.log;
-  }
+  SetStreams(options, state);
 
   // The tasks: one output for all, or one per input.
   std::vector<EachTask> tasks;
-  const std::string sharedLog = options.SharedLogFile();
   if (options.each) {
     std::string problem;
-    tasks = PlanEachTasks(options.files, options.outputDir.value_or(""), sharedLog, problem);
+    tasks = PlanEachTasks(options.files, options.outputDir.value_or(""), options.SharedLog(), problem);
     if (tasks.empty()) {
       std::fprintf(stderr, "tagwise-convert: %s\n", problem.c_str());
       return EXIT_USAGE;
@@ -246,17 +286,9 @@ int RunConvertCommand(int argc, char** argv) {
   } else {
     for (const std::string& file : options.files) tasks.push_back({file, settings.DefOutfile, {}});
   }
-
-  // Old files go before the first task: the one output and its log at
-  // --overwrite, the shared log of --each; the output of each input (and
-  // its own log) goes just before its task.
-  std::vector<std::string> oldFiles;
-  if (options.overwrite && !options.each) {
-    if (state.logFd < 0) oldFiles.push_back(sharedLog.empty() ? LogPathFor(settings.DefOutfile) : sharedLog);
-    if (!options.OutputOnStdout()) oldFiles.push_back(settings.DefOutfile);
+  if (!DeleteOldFiles(FilesToDeleteFirst(options, settings.DefOutfile), options.files)) {
+    return EXIT_TASK_FAILED;
   }
-  if (options.each && !options.append && !sharedLog.empty()) oldFiles.push_back(sharedLog);
-  if (!DeleteOldFiles(oldFiles, options.files)) return EXIT_TASK_FAILED;
 
   ConsoleHost::InstallSignalHandlers();
   ConsoleHost host(state, stderr,
@@ -266,8 +298,10 @@ int RunConvertCommand(int argc, char** argv) {
     if (ConsoleHost::Interrupted()) break;
     if (options.each) {
       state.settings.DefOutfile = task.output;
+      // Each output starts empty, with its own log; an input that cannot be
+      // read keeps what they hold.
       std::vector<std::string> startEmpty{task.output};
-      if (sharedLog.empty()) startEmpty.insert(startEmpty.begin(), task.log);
+      if (!options.SharedLog()) startEmpty.insert(startEmpty.begin(), task.log);
       if (!options.append && Readable(task.input) && !DeleteOldFiles(startEmpty, options.files)) {
         failed = true;
         continue;

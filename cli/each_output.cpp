@@ -74,10 +74,11 @@ std::string EachOutputPath(std::string_view inputPath, std::string_view outputDi
 }
 
 std::vector<EachTask> PlanEachTasks(const std::vector<std::string>& inputs,
-                                    std::string_view outputDir, const std::string& sharedLog,
+                                    std::string_view outputDir,
+                                    const std::optional<std::string>& sharedLog,
                                     std::string& problem) {
   WrittenFiles written(inputs);
-  if (!sharedLog.empty() && !written.Claim(sharedLog, "", problem)) return {};
+  if (sharedLog && !sharedLog->empty() && !written.Claim(*sharedLog, "", problem)) return {};
   std::vector<EachTask> tasks;
   for (const std::string& input : inputs) {
     EachTask task{input, EachOutputPath(input, outputDir), {}};
@@ -85,9 +86,9 @@ std::vector<EachTask> PlanEachTasks(const std::vector<std::string>& inputs,
       problem = "Cannot name an output after " + input + ": it names no file.";
       return {};
     }
-    task.log = sharedLog.empty() ? LogPathFor(task.output) : sharedLog;
+    task.log = sharedLog ? *sharedLog : LogPathFor(task.output);
     if (!written.Claim(task.output, input, problem)) return {};
-    if (sharedLog.empty() && !written.Claim(task.log, input, problem)) return {};
+    if (!sharedLog && !written.Claim(task.log, input, problem)) return {};
     tasks.push_back(std::move(task));
   }
   return tasks;

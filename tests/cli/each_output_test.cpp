@@ -61,7 +61,7 @@ class PlanEachTasksTest : public testing::Test {
 
 TEST_F(PlanEachTasksTest, EveryTaskGetsItsOutputAndTheLogBesideIt) {
   std::string problem;
-  const std::vector<EachTask> tasks = PlanEachTasks({"a/PM1.TXT", "PM3.txt"}, "", "", problem);
+  const std::vector<EachTask> tasks = PlanEachTasks({"a/PM1.TXT", "PM3.txt"}, "", std::nullopt, problem);
   ASSERT_EQ(2u, tasks.size()) << problem;
   EXPECT_EQ("a/PM1.ris", tasks[0].output);
   EXPECT_EQ("a/PM1.LOG", tasks[0].log);
@@ -73,6 +73,11 @@ TEST_F(PlanEachTasksTest, EveryTaskGetsItsOutputAndTheLogBesideIt) {
   EXPECT_EQ("out/PM1.ris", shared[0].output);
   EXPECT_EQ("all.LOG", shared[0].log);
   EXPECT_EQ("all.LOG", shared[1].log);
+
+  // A log on a stream names no file, so no input can clash with it.
+  const std::vector<EachTask> streamed = PlanEachTasks({"PM3.LOG"}, "", "", problem);
+  ASSERT_EQ(1u, streamed.size()) << problem;
+  EXPECT_EQ("PM3.ris", streamed[0].output);
 }
 
 TEST_F(PlanEachTasksTest, AFileWrittenTwiceOrAnInputWrittenIsRefused) {
@@ -81,19 +86,20 @@ TEST_F(PlanEachTasksTest, AFileWrittenTwiceOrAnInputWrittenIsRefused) {
   const struct {
     std::vector<std::string> inputs;
     const char* outputDir;
-    const char* sharedLog;
+    std::optional<std::string> sharedLog;
     const char* problem;
   } kCases[] = {
       {{"a/PM1.TXT", "b/PM1.TXT"}, "out", "",
        "Cannot write to out/PM1.ris: a/PM1.TXT and b/PM1.TXT would both be converted into it."},
-      {{"PM3.txt", "PM3.nbib"}, "", "", "Cannot write to PM3.ris: PM3.txt and PM3.nbib would both be converted into it."},
-      {{"PM2.txt", "PM2.ris"}, "", "", "Cannot write to PM2.ris: it is the input file PM2.ris."},
-      {{"./PM2.ris"}, "", "", "Cannot write to ./PM2.ris: it is the input file ./PM2.ris."},
+      {{"PM3.txt", "PM3.nbib"}, "", std::nullopt, "Cannot write to PM3.ris: PM3.txt and PM3.nbib would both be converted into it."},
+      {{"PM2.txt", "PM2.ris"}, "", std::nullopt, "Cannot write to PM2.ris: it is the input file PM2.ris."},
+      {{"./PM2.ris"}, "", std::nullopt, "Cannot write to ./PM2.ris: it is the input file ./PM2.ris."},
+      {{"PM3.LOG"}, "", std::nullopt, "Cannot write to PM3.LOG: it is the input file PM3.LOG."},
       // The same file under another name: a link to the input.
-      {{"PM2.txt"}, "out", "", "Cannot write to out/PM2.ris: it is the input file PM2.txt."},
+      {{"PM2.txt"}, "out", std::nullopt, "Cannot write to out/PM2.ris: it is the input file PM2.txt."},
       {{"PM2.txt"}, "elsewhere", "PM2.txt", "Cannot write to PM2.txt: it is the input file PM2.txt."},
       {{"PM3.txt", "PM4.txt"}, "", "PM4.ris", "Cannot write to PM4.ris: it is the log of every task."},
-      {{"PM3.txt", "exports/"}, "", "", "Cannot name an output after exports/: it names no file."},
+      {{"PM3.txt", "exports/"}, "", std::nullopt, "Cannot name an output after exports/: it names no file."},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.problem);
