@@ -15,6 +15,7 @@
 #include "cli/console_host.h"
 #include "cli/each_output.h"
 #include "core/sources.h"
+#include "core/tag_shape.h"
 #include "core/version.h"
 #include "engine/convert_task.h"
 #include "engine/task_setup.h"
@@ -31,8 +32,7 @@ constexpr int EXIT_INTERRUPTED = 130;
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (ToCapital(a[i]) != ToCapital(b[i])) return false;
   }
   return true;
 }

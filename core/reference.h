@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/types.h"
+
 namespace tagwise {
 
 // The most that one reference may hold in RIS lines and title together,
@@ -25,6 +27,9 @@ struct Reference {
   std::uint8_t errorMask = 0;
   bool tooLong = false;        // something did not fit under the cap
   std::uint32_t filterMarks = 0;  // a filter's own bits for what it wrote
+  std::uint8_t warningMask = 0;   // WARN_ bits
+  std::uint8_t pubTypeKeywords = 0;  // the publication-type keywords written
+  ReferenceType type = TYPE_JOURNAL;
 
   // Appends text to the record, or nothing when it would pass the cap
   // (then tooLong is set). Whole lines are appended at once, so the record
@@ -74,6 +79,9 @@ struct Reference {
     errorMask = 0;
     tooLong = false;
     filterMarks = 0;
+    warningMask = 0;
+    pubTypeKeywords = 0;
+    type = TYPE_JOURNAL;
   }
 };
 

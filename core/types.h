@@ -32,6 +32,23 @@ enum : std::uint8_t {
   FOUND_PUB_TYPE = 0x40,
   FOUND_REQUIRED = 0x3F,
   FOUND_COMPLETE = 0x7F,
+  // Not one of the checked fields: a book or chapter with its publisher
+  // needs no journal, volume or starting page.
+  FOUND_PUBLISHER = 0x80,
+};
+
+// What kind of work a reference is; its RIS type line.
+enum ReferenceType : std::uint8_t {
+  TYPE_JOURNAL = 0,  // TY  - JOUR
+  TYPE_BOOK = 1,     // TY  - BOOK
+  TYPE_CHAPTER = 2,  // TY  - CHAP
+};
+
+// WarningMask bits: what a reviewer should know of a reference that
+// converts all the same.
+enum : std::uint8_t {
+  WARN_RETRACTED = 0x01,
+  WARN_ERRATUM = 0x02,
 };
 
 // ErrorMask bits: what a filter failed to convert.

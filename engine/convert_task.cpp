@@ -11,6 +11,7 @@
 #include "engine/lamp_input.h"
 #include "engine/reference_check.h"
 #include "engine/reference_reader.h"
+#include "engine/source_detection.h"
 #include "engine/task_opening.h"
 #include "engine/task_setup.h"
 #include "filters/apply_filter.h"
@@ -18,52 +19,6 @@
 namespace tagwise {
 
 namespace {
-
-// The probe for the first tag line looks at this much of the start of a
-// file.
-constexpr std::size_t PROBE_LENGTH = 255;
-
-char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// The offset of the first tag line in the probed bytes: the first i at
-// which "ID- " or "  - " stands at i + 2. None: the whole probe is skipped.
-std::size_t FindFirstTagLine(std::string_view probe) {
-  for (std::size_t i = 0; i + 7 <= probe.size(); ++i) {
-    const std::string_view at = probe.substr(i + 2, 4);
-    if (at == "ID- " || at == "  - ") return i;
-  }
-  return probe.size();
-}
-
-// Whether the text from the first tag line on is in today's MEDLINE format:
-// it begins "PMID- " and a later line begins with a tag column of three or
-// four capital letters (not "PMID"). Old exports never have such lines:
-// their continuation lines are indented.
-bool LooksLikeMedline(std::string_view text) {
-  if (text.substr(0, 6) != "PMID- ") return false;
-  auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-  for (std::size_t at = text.find_first_of("\r\n"); at != std::string_view::npos;
-       at = text.find_first_of("\r\n", at + 1)) {
-    const std::string_view line = text.substr(at + 1, 6);
-    if (line.size() == 6 && upper(line[0]) && upper(line[1]) && upper(line[2]) &&
-        (upper(line[3]) || line[3] == ' ') && line.substr(4) == "- " && line != "PMID- ") {
-      return true;
-    }
-  }
-  return false;
-}
-
-// The source of a task: the file-name prefix, or defFilter; files without a
-// prefix or with the PubMed or Grateful Med prefix whose content is in
-// today's MEDLINE format are read as such.
-SourceType ChooseSource(const std::string& inputPath, const Settings& settings,
-                        std::string_view head) {
-  if (settings.AutoDetect == 0) return static_cast<SourceType>(settings.DefFilter);
-  const SourceType byName = SourceFromFileName(inputPath, -1);
-  const bool maybeMedline = byName == -1 || byName == SRC_PUBMED || byName == SRC_GRATEFUL_MED;
-  if (maybeMedline && LooksLikeMedline(head)) return SRC_MEDLINE;
-  return byName == -1 ? static_cast<SourceType>(settings.DefFilter) : byName;
-}
 
 int ProgressPercent(std::uint64_t taken, long long length) {
   if (length <= 0) return 0;
@@ -182,20 +137,6 @@ TaskOutcome ConvertReferences(TaskFiles& files, std::size_t firstTagLine, TaskSt
 
 }  // namespace
 
-SourceType SourceFromFileName(const std::string& path, int defFilter) {
-  const std::size_t slash = path.rfind('/');
-  const std::string_view name =
-      slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
-  if (name.size() >= 2) {
-    for (const SourceInfo& info : SOURCES) {
-      if (ToUpper(name[0]) == info.prefix[0] && ToUpper(name[1]) == info.prefix[1]) {
-        return info.source;
-      }
-    }
-  }
-  return static_cast<SourceType>(defFilter);
-}
-
 std::string LogPathFor(const std::string& outputPath) {
   const std::size_t dot = outputPath.rfind('.');
   return (dot == std::string::npos ? outputPath : outputPath.substr(0, dot)) + ".LOG";
@@ -208,9 +149,8 @@ TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& ho
   TaskOutcome outcome = OpenTaskFiles(inputPath, state.outputPath, state.logPath,
                                       LogHeader(state.settings.RMVersion), host, files,
                                       {inputFd, state.outputFd, state.logFd});
-  const std::string_view head(files.head);
-  const std::size_t firstTagLine = FindFirstTagLine(head.substr(0, PROBE_LENGTH));
-  state.currentSource = ChooseSource(inputPath, state.settings, head.substr(firstTagLine));
+  state.currentSource = DetectSource(inputPath, files.head, state.settings);
+  const std::size_t firstTagLine = FirstTagLine(files.head, state.currentSource);
   if (outcome == TASK_DONE) outcome = ConvertReferences(files, firstTagLine, state, host);
   files.log.Close();
   files.output.Close();

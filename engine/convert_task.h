@@ -7,6 +7,7 @@
 
 #include "core/types.h"
 #include "engine/host.h"
+#include "engine/source_detection.h"
 #include "engine/task_outcome.h"
 
 namespace tagwise {
@@ -50,10 +51,6 @@ struct TaskState {
 // of opening inputPath, which then only names it; it stays open.
 [[nodiscard]] TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& host,
                                       int inputFd = -1);
-
-// The source of a file by its name: the two-letter prefix of the text
-// behind the last "/", compared without regard to case, or defFilter.
-SourceType SourceFromFileName(const std::string& path, int defFilter);
 
 // The log file beside an output file: everything from the last "." of the
 // path on is replaced by ".LOG" (appended when there is no ".").

@@ -1,12 +1,14 @@
 #include "engine/reference_check.h"
 
+#include <iterator>
 #include <string_view>
 
 namespace tagwise {
 
 namespace {
 
-constexpr std::string_view TYPE_LINE = "TY  - JOUR\r\n";
+// By ReferenceType.
+constexpr std::string_view TYPE_LINES[] = {"TY  - JOUR\r\n", "TY  - BOOK\r\n", "TY  - CHAP\r\n"};
 constexpr std::string_view END_LINE = "ER  - \r\n";
 
 struct ErrorLine {
@@ -34,8 +36,37 @@ constexpr ErrorLine MISSING_FIELD_LINES[] = {
     {FOUND_AUTHOR, "<<Error: No author(s) detected>>\r\n"},
 };
 
+constexpr ErrorLine WARNING_LINES[] = {
+    {WARN_RETRACTED, "<<Warning: A retraction concerns this reference, check it before citing it>>\r\n"},
+    {WARN_ERRATUM, "<<Warning: An erratum concerns this reference, check it before citing it>>\r\n"},
+};
+
+std::string_view TypeLine(const Reference& ref) {
+  return ref.type < std::size(TYPE_LINES) ? TYPE_LINES[ref.type] : TYPE_LINES[TYPE_JOURNAL];
+}
+
+// The checked fields of ref: a book or a chapter with its publisher is
+// located by it, so it stands for the journal, the volume and the pages.
+std::uint8_t CheckedFields(const Reference& ref) {
+  std::uint8_t found = ref.foundMask;
+  if (ref.type != TYPE_JOURNAL && (found & FOUND_PUBLISHER) != 0) {
+    found |= FOUND_JOURNAL | FOUND_VOLUME | FOUND_START_PAGE;
+  }
+  return found & FOUND_COMPLETE;
+}
+
+// The warning lines of ref, each counted.
+void AppendWarnings(std::string& text, const Reference& ref, ConversionStats& stats) {
+  for (const ErrorLine& w : WARNING_LINES) {
+    if (ref.warningMask & w.bit) {
+      ++stats.Warnings;
+      text.append(w.line);
+    }
+  }
+}
+
 void AppendBody(std::string& text, const Reference& ref) {
-  text.append(TYPE_LINE);
+  text.append(TypeLine(ref));
   if (ref.titlePresent) text.append(ref.title).append("\r\n");
   text.append(ref.record);
   text.append(END_LINE);
@@ -59,10 +90,17 @@ void FinishReference(Reference& ref, TaskProgress& progress, bool errorAuthor,
   }
   // A reference that did not fit under the cap is never written out.
   const bool conversionError = progress.conversionError || ref.tooLong;
-  const bool suspect = conversionError || ref.foundMask != FOUND_COMPLETE;
-  const bool converts =
-      !conversionError && (ref.foundMask == FOUND_COMPLETE || ref.foundMask == FOUND_REQUIRED);
+  const std::uint8_t found = CheckedFields(ref);
+  const bool suspect = conversionError || found != FOUND_COMPLETE;
+  const bool converts = !conversionError && (found == FOUND_COMPLETE || found == FOUND_REQUIRED);
 
+  if (!suspect && ref.warningMask != 0) {
+    // Converted as usual, and listed for a reviewer.
+    scratch.clear();
+    scratch.append("Reference ").append(std::to_string(progress.ordinal)).append(":\r\n");
+    AppendWarnings(scratch, ref, stats);
+    WriteTo(log, scratch, progress.logWriteFailed, progress.lastWriteError);
+  }
   if (suspect) {
     scratch.clear();
     scratch.append("Reference ").append(std::to_string(progress.ordinal)).append(":\r\n");
@@ -74,15 +112,16 @@ void FinishReference(Reference& ref, TaskProgress& progress, bool errorAuthor,
       ++stats.Errors;
     }
     for (const ErrorLine& e : MISSING_FIELD_LINES) {
-      if ((ref.foundMask & e.bit) == 0) {
+      if ((found & e.bit) == 0) {
         ++stats.Errors;
         scratch.append(e.line);
       }
     }
-    if ((ref.foundMask & FOUND_PUB_TYPE) == 0) {
+    if ((found & FOUND_PUB_TYPE) == 0) {
       ++stats.Warnings;
       scratch.append("<<Warning: No publication type detected>>\r\n");
     }
+    AppendWarnings(scratch, ref, stats);
     if (converts) {
       scratch.append("<<Standard publication type added to reference>>\r\n");
     } else {
@@ -99,7 +138,7 @@ void FinishReference(Reference& ref, TaskProgress& progress, bool errorAuthor,
     std::string_view parts[6];
     std::size_t count = 0;
     parts[count++] = "\r\n";
-    parts[count++] = TYPE_LINE;
+    parts[count++] = TypeLine(ref);
     if (ref.titlePresent) {
       parts[count++] = ref.title;
       parts[count++] = "\r\n";

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/reference.h"
+#include "core/tag_shape.h"
 
 namespace tagwise {
 
@@ -41,7 +42,7 @@ long MemoryInput::Read(char* dest, std::size_t n) {
 namespace {
 
 // The look-ahead the tag-line test needs: "PMID- " is six characters.
-constexpr std::size_t TAG_LOOKAHEAD = 6;
+constexpr std::size_t TAG_LOOKAHEAD = TAG_COLUMN_LENGTH;
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
@@ -91,13 +92,6 @@ void ZeroBytesToBlanks(char* begin, char* end) {
 }
 
 }  // namespace
-
-bool IsMedlineTagColumn(std::string_view text) {
-  if (text.size() < 6 || text[4] != '-' || text[5] != ' ') return false;
-  auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-  auto tagChar = [&](char c) { return upper(c) || (c >= '0' && c <= '9') || c == ' '; };
-  return upper(text[0]) && upper(text[1]) && tagChar(text[2]) && tagChar(text[3]);
-}
 
 ReferenceReader::ReferenceReader(InputSource& input, SourceType source, std::size_t blockSize)
     : input_(input),
@@ -237,11 +231,8 @@ long ReferenceReader::ReadReference(std::string& field) {
     if (AtEnd()) return READ_END_OF_INPUT;
 
     Ensure(TAG_LOOKAHEAD);
-    const std::size_t available = end_ - cursor_;
-    const char* p = buffer_.data() + cursor_;
-    const bool tagLine = (available >= 5 && p[2] == ' ' && p[3] == ' ' && p[4] == '-') ||
-                         (available >= 6 && std::memcmp(p, "PMID- ", 6) == 0);
-    if (tagLine) return static_cast<long>(field.size());
+    const std::string_view next(buffer_.data() + cursor_, std::min(end_ - cursor_, TAG_LOOKAHEAD));
+    if (BeginsOldTagLine(next)) return static_cast<long>(field.size());
     // Otherwise a continuation: the next line's text, without its leading
     // whitespace, is joined directly to the field.
   }

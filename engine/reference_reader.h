@@ -53,11 +53,6 @@ class MemoryInput : public InputSource {
   std::string_view bytes_;
 };
 
-// Whether text begins with a tag column of today's MEDLINE format: four
-// characters of capital letters, digits or blanks, the first two letters,
-// then "- " ("AU  - ", "FAU - ", "PMID- "). text may be shorter than six.
-bool IsMedlineTagColumn(std::string_view text);
-
 class ReferenceReader {
  public:
   // source decides the continuation rule; blockSize is the most taken from

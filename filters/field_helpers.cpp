@@ -11,18 +11,16 @@ namespace {
 
 constexpr std::string_view WHITESPACE = " \t\n\v\f\r";
 
-bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Whether the field has the shape of a two-letter tag column at its start.
-bool HasTagShape(std::string_view field) {
-  return field.size() >= TAG_COLUMN_LENGTH && field.substr(2, 4) == "  - ";
-}
-
 }  // namespace
 
 std::string_view FieldValue(std::string_view field) {
   return field.size() > TAG_COLUMN_LENGTH ? field.substr(TAG_COLUMN_LENGTH) : std::string_view{};
+}
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(WHITESPACE);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(WHITESPACE) - first + 1);
 }
 
 void AppendWholeLine(Reference& ref, std::initializer_list<std::string_view> parts) {
@@ -63,7 +61,7 @@ int FormatAuthor(Reference& ref, std::string_view name) {
     const std::string_view before = name.substr(0, cut);
     const std::string_view lastWord = name.substr(cut + 1);
     const std::size_t secondCut = before.rfind(' ');
-    if (secondCut != std::string_view::npos && IsUpper(name[cut - 1])) {
+    if (secondCut != std::string_view::npos && IsCapital(name[cut - 1])) {
       surname = before.substr(0, secondCut);
       initials = before.substr(secondCut + 1);
       suffix = lastWord;
@@ -73,7 +71,7 @@ int FormatAuthor(Reference& ref, std::string_view name) {
       initials = lastWord;
     }
   }
-  const auto initialCount = static_cast<std::size_t>(std::count_if(initials.begin(), initials.end(), IsUpper));
+  const auto initialCount = static_cast<std::size_t>(std::count_if(initials.begin(), initials.end(), IsCapital));
   const std::size_t length =
       6 + surname.size() + 1 + 2 * initialCount + (hasSuffix ? suffix.size() + 2 : 0) + 2;
   if (!ref.Fits(length)) return 1;
@@ -89,7 +87,7 @@ int FormatAuthor(Reference& ref, std::string_view name) {
   put(surname);
   *out++ = ',';
   for (char c : initials) {
-    if (IsUpper(c)) {
+    if (IsCapital(c)) {
       *out++ = c;
       *out++ = '.';
     }
@@ -244,14 +242,21 @@ void AddFullAuthor(std::string_view name, Reference& ref) {
   ref.foundMask |= FOUND_AUTHOR;
 }
 
-FilterResult AddPubTypeKeywords(std::string_view field, Reference& ref, ReviewSpelling review) {
+FilterResult AddPubTypeKeywords(std::string_view field, Reference& ref, ReviewSpelling review,
+                                KeywordRepeat repeat) {
   auto holds = [field](std::string_view word) { return field.find(word) != std::string_view::npos; };
+  // Each keyword's bit in ref.pubTypeKeywords once it is written.
+  auto write = [&ref, repeat](std::uint8_t bit, std::string_view line) {
+    if (repeat == KeywordRepeat::OncePerReference && (ref.pubTypeKeywords & bit) != 0) return;
+    AppendWholeLine(ref, {line});
+    ref.pubTypeKeywords |= bit;
+  };
   if (holds("REVIEW") || (review == ReviewSpelling::CapitalOrMixed && holds("Review"))) {
-    AppendWholeLine(ref, {"KW  - REVIEW\r\n"});
+    write(0x01, "KW  - REVIEW\r\n");
   }
-  if (holds("TUTORIAL")) AppendWholeLine(ref, {"KW  - TUTORIAL\r\n"});
-  if (holds("TECHNICAL REPORT")) AppendWholeLine(ref, {"KW  - TECHNICAL REPORT\r\n"});
-  if (holds("CLINICAL TRIAL")) AppendWholeLine(ref, {"KW  - CLINICAL TRIAL\r\n"});
+  if (holds("TUTORIAL")) write(0x02, "KW  - TUTORIAL\r\n");
+  if (holds("TECHNICAL REPORT")) write(0x04, "KW  - TECHNICAL REPORT\r\n");
+  if (holds("CLINICAL TRIAL")) write(0x08, "KW  - CLINICAL TRIAL\r\n");
   ref.foundMask |= FOUND_PUB_TYPE;
   return FILTER_PUB_TYPE;
 }
@@ -295,23 +300,11 @@ FilterResult AddMeshKeywords(std::string& field, Reference& ref, const MeshStyle
 static_assert(std::all_of(PassedOverTags.begin(), PassedOverTags.end(),
                           [](std::string_view tag) { return tag.size() == TAG_COLUMN_LENGTH; }));
 
-bool IsPassedOverTag(std::string_view field) {
-  if (field.size() < TAG_COLUMN_LENGTH) return false;
-  // Compared in place, first characters first: most fields differ from
-  // most tags in their first character.
-  for (std::string_view tag : PassedOverTags) {
-    if (field[0] == tag[0] && field[1] == tag[1] && field[2] == tag[2] && field[3] == tag[3] &&
-        field[4] == tag[4] && field[5] == tag[5]) {
-      return true;
-    }
-  }
-  return false;
-}
-
 FilterResult HandleUnknownTag(std::string_view field, Reference& ref, const Settings& settings,
-                              UntaggedText untagged) {
+                              UntaggedText untagged, TagColumns columns) {
   if (settings.ErrorTag == 0 || field.size() <= TAG_COLUMN_LENGTH) return FILTER_OK;
-  if (HasTagShape(field)) {
+  if (HasTwoLetterTagShape(field) ||
+      (columns == TagColumns::UpToFourLetters && IsMedlineTagColumn(field))) {
     ref.errorMask |= ERR_UNKNOWN_TAG;
     return FILTER_ERROR;
   }

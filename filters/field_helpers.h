@@ -16,16 +16,16 @@
 #include <string_view>
 
 #include "core/reference.h"
+#include "core/tag_shape.h"
 #include "core/types.h"
 
 namespace tagwise {
 
-// The tag column of a field: two letters, two blanks, "-", blank, or
-// "PMID- ". The value of a field is the text behind it.
-inline constexpr std::size_t TAG_COLUMN_LENGTH = 6;
-
 // The text behind the tag column (empty for a field shorter than it).
 std::string_view FieldValue(std::string_view field);
+
+// text without the blanks, tabs and line ends at either end.
+std::string_view Trimmed(std::string_view text);
 
 // Appends the concatenation of parts as one line (the caller ends it with
 // "\r\n"), or nothing when it would pass the reference's cap.
@@ -99,13 +99,19 @@ void AddFullAuthor(std::string_view name, Reference& ref);
 // Which spellings of "REVIEW" give the review keyword.
 enum class ReviewSpelling { CapitalOrMixed, CapitalOnly };
 
+// Whether a publication-type keyword is written for every field that
+// holds it or once per reference.
+enum class KeywordRepeat { EveryField, OncePerReference };
+
 // A publication type field: one keyword line for each of REVIEW, TUTORIAL,
 // TECHNICAL REPORT and CLINICAL TRIAL found in it (case-sensitively; with
-// CapitalOrMixed "Review" counts too). Sets FOUND_PUB_TYPE whatever it
+// CapitalOrMixed "Review" counts too); with OncePerReference, none that an
+// earlier field of the reference gave. Sets FOUND_PUB_TYPE whatever it
 // holds and always gives FILTER_PUB_TYPE.
 [[nodiscard]] FilterResult AddPubTypeKeywords(
     std::string_view field, Reference& ref,
-    ReviewSpelling review = ReviewSpelling::CapitalOrMixed);
+    ReviewSpelling review = ReviewSpelling::CapitalOrMixed,
+    KeywordRepeat repeat = KeywordRepeat::EveryField);
 
 // Appends the field under another two-letter tag, value unchanged.
 [[nodiscard]] FilterResult RetagField(std::string_view field, Reference& ref,
@@ -132,26 +138,31 @@ inline constexpr MeshStyle HEALTHGATE_MESH_STYLE{'|', true, true};
 [[nodiscard]] FilterResult AddMeshKeywords(std::string& field, Reference& ref,
                                            const MeshStyle& style);
 
-// Fields that the MEDLINE filters drop without a mark unless a row of
-// their own takes them.
+// Fields that the filters of the old MEDLINE sources drop without a mark
+// unless a row of their own takes them.
 inline constexpr std::array<std::string_view, 25> PassedOverTags = {
     "MT  - ", "EM  - ", "IS  - ", "LA  - ", "UI  - ", "ID  - ", "TT  - ",
     "SI  - ", "MC  - ", "PS  - ", "DA  - ", "DP  - ", "TA  - ", "PG  - ",
     "SB  - ", "CY  - ", "JC  - ", "AA  - ", "IP  - ", "VI  - ", "RO  - ",
     "EA  - ", "CU  - ", "RF  - ", "PMID- ",
 };
-bool IsPassedOverTag(std::string_view field);
 
 // What a field of no row that does not have the two-letter tag shape gives
 // while ErrorTag is set: a conversion error without a bit, or nothing.
 enum class UntaggedText { Error, Drop };
 
+// The tag columns a source has: two letters, or today's MEDLINE columns of
+// up to four letters as well.
+enum class TagColumns { TwoLetters, UpToFourLetters };
+
 // A field that no row takes. Nothing of it is written. With ErrorTag set, a
-// field longer than the tag column that has the two-letter tag shape gives
-// FILTER_ERROR with ERR_UNKNOWN_TAG, any other longer text what untagged
-// says; everything else gives FILTER_OK.
+// field longer than the tag column that has a tag shape of columns (the
+// two-letter shape always counts) gives FILTER_ERROR with
+// ERR_UNKNOWN_TAG, any other longer text what untagged says; everything
+// else gives FILTER_OK.
 [[nodiscard]] FilterResult HandleUnknownTag(std::string_view field, Reference& ref,
                                             const Settings& settings,
-                                            UntaggedText untagged = UntaggedText::Error);
+                                            UntaggedText untagged = UntaggedText::Error,
+                                            TagColumns columns = TagColumns::TwoLetters);
 
 }  // namespace tagwise

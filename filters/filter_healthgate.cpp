@@ -20,7 +20,7 @@ constexpr FilterRow HEALTHGATE_ROWS[] = {
     {"AD  - ", ConvertAddress},
 };
 
-constexpr FilterTable HEALTHGATE_TABLE{HEALTHGATE_ROWS, true, UntaggedText::Error};
+constexpr FilterTable HEALTHGATE_TABLE{HEALTHGATE_ROWS, PASSED_OVER_TAGS, UntaggedText::Error};
 
 }  // namespace
 

@@ -28,7 +28,7 @@ constexpr FilterRow KNOWFINDER_ROWS[] = {
     {"AD  - ", ConvertAddress},
 };
 
-constexpr FilterTable KNOWFINDER_TABLE{KNOWFINDER_ROWS, true, UntaggedText::Error};
+constexpr FilterTable KNOWFINDER_TABLE{KNOWFINDER_ROWS, PASSED_OVER_TAGS, UntaggedText::Error};
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include "filters/filter_medline.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -10,18 +9,11 @@ namespace tagwise {
 
 namespace {
 
-constexpr std::string_view WHITESPACE = " \t\n\v\f\r";
-
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(WHITESPACE);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(WHITESPACE) - first + 1);
-}
-
 // What the filter has written for the reference, in ref.filterMarks, so
 // that a field can tell without reading the record again: the lines that
-// the source field fills in, the DOI, and a full author name whose short
-// form is still to come.
+// the source field fills in, the DOI, a full author or editor name whose
+// short form is still to come, an ERIC record, a title taken from the
+// book title, and the accession number.
 enum : std::uint32_t {
   MARK_JO = 0x01,
   MARK_PY = 0x02,
@@ -30,6 +22,10 @@ enum : std::uint32_t {
   MARK_SP = 0x10,
   MARK_DO = 0x20,
   MARK_FULL_AUTHOR = 0x40,
+  MARK_FULL_EDITOR = 0x80,
+  MARK_ERIC = 0x100,
+  MARK_BOOK_TITLE = 0x200,
+  MARK_AN = 0x400,
 };
 
 bool Marked(const Reference& ref, std::uint32_t mark) { return (ref.filterMarks & mark) != 0; }
@@ -75,19 +71,21 @@ FilterResult ConvertNewTag(std::string& field, Reference& ref, const Settings&,
   return FILTER_OK;
 }
 
-// The fields that the source field may fill in: one line of each at most.
+// The fields that the source field may fill in: one line of each at most,
+// by arg.mark.
 FilterResult ConvertOnce(std::string& field, Reference& ref, const Settings&,
                          const ConversionArg& arg) {
-  const std::uint32_t mark = arg.tag == "JO" ? MARK_JO : arg.tag == "VL" ? MARK_VL : MARK_IS;
-  AppendOnce(ref, mark, arg.tag, FieldValue(field), arg.found);
+  AppendOnce(ref, arg.mark, arg.tag, FieldValue(field), arg.found);
   return FILTER_OK;
 }
 
 FilterResult ConvertDate(std::string& field, Reference& ref, const Settings&,
-                         const ConversionArg&) {
+                         const ConversionArg& arg) {
   const std::string_view value = FieldValue(field);
   const std::size_t year = FindYear(value);
-  if (year != std::string_view::npos) AppendOnce(ref, MARK_PY, "PY", value.substr(year, 4), FOUND_YEAR);
+  if (year != std::string_view::npos) {
+    AppendOnce(ref, arg.mark, arg.tag, value.substr(year, 4), arg.found);
+  }
   return FILTER_OK;
 }
 
@@ -97,12 +95,16 @@ FilterResult ConvertPages(std::string& field, Reference& ref, const Settings&,
   return FILTER_OK;
 }
 
-// "IS  - 1878-0849 (Electronic)": the ISSN without its kind, once per
-// number (the linking ISSN repeats the print one).
+// "IS  - 1878-0849 (Electronic)": the ISSN without its kind or label, once
+// per number (the linking ISSN repeats the print one).
 FilterResult ConvertIssn(std::string& field, Reference& ref, const Settings&,
                          const ConversionArg&) {
   std::string_view value = FieldValue(field);
   value = Trimmed(value.substr(0, value.find('(')));
+  // ERIC labels the number: "EISSN-2375-5636", "ISSN-0022-4391".
+  for (std::string_view label : {"EISSN-", "ISSN-"}) {
+    if (value.starts_with(label)) value.remove_prefix(label.size());
+  }
   if (!value.empty() && !EndsWithIssn(ref, value)) {
     AppendWholeLine(ref, {"SN  - ", value, "\r\n"});
   }
@@ -113,17 +115,21 @@ FilterResult ConvertIssn(std::string& field, Reference& ref, const Settings&,
 // reference with a DOI is located by it, so it counts as having its
 // volume and start page even when it was published ahead of print.
 FilterResult ConvertIdentifier(std::string& field, Reference& ref, const Settings&,
-                               const ConversionArg&) {
+                               const ConversionArg& arg) {
   const std::string_view doi = MarkedIdentifier(FieldValue(field), "[doi]");
   if (doi.empty()) return FILTER_OK;
-  AppendOnce(ref, MARK_DO, "DO", doi, 0);
+  AppendOnce(ref, arg.mark, arg.tag, doi, 0);
   ref.foundMask |= FOUND_VOLUME | FOUND_START_PAGE;
   return FILTER_OK;
 }
 
+// "et al." closes some author lists: it is no person.
+bool IsEtAl(std::string_view name) { return name == "et al." || name == "et al"; }
+
 FilterResult ConvertFullAuthor(std::string& field, Reference& ref, const Settings&,
                                const ConversionArg&) {
   const std::string_view name = FieldValue(field);
+  if (IsEtAl(name)) return FILTER_OK;
   AddFullAuthor(name, ref);
   if (!name.empty()) ref.filterMarks |= MARK_FULL_AUTHOR;
   return FILTER_OK;
@@ -155,6 +161,13 @@ FilterResult ConvertShortAuthor(std::string& field, Reference& ref, const Settin
     ref.errorMask |= ERR_AUTHOR;
     return FILTER_ERROR;
   }
+  if (IsEtAl(name)) return FILTER_OK;
+  if (name.find(", ") != std::string_view::npos) {
+    // ERIC writes the full name under AU.
+    ref.filterMarks &= ~MARK_FULL_AUTHOR;
+    AddFullAuthor(name, ref);
+    return FILTER_OK;
+  }
   if (Marked(ref, MARK_FULL_AUTHOR)) {
     // Only the next short name can be the pair of a full one.
     ref.filterMarks &= ~MARK_FULL_AUTHOR;
@@ -167,6 +180,140 @@ FilterResult ConvertShortAuthor(std::string& field, Reference& ref, const Settin
   ref.foundMask |= FOUND_AUTHOR;
   FormatAuthor(ref, name);
   return FILTER_OK;
+}
+
+// An editor of a book: "FED - Smith, John A" as an A2 line, its short form
+// "ED  - Smith JA" only when no full name came before it. An editor makes
+// a book complete without an author.
+FilterResult ConvertFullEditor(std::string& field, Reference& ref, const Settings&,
+                               const ConversionArg&) {
+  const std::string_view name = FieldValue(field);
+  if (name.empty() || IsEtAl(name)) return FILTER_OK;
+  AppendWholeLine(ref, {"A2  - ", name, "\r\n"});
+  ref.foundMask |= FOUND_AUTHOR;
+  ref.filterMarks |= MARK_FULL_EDITOR;
+  return FILTER_OK;
+}
+
+FilterResult ConvertShortEditor(std::string& field, Reference& ref, const Settings&,
+                                const ConversionArg&) {
+  const std::string_view name = FieldValue(field);
+  if (Marked(ref, MARK_FULL_EDITOR)) {
+    ref.filterMarks &= ~MARK_FULL_EDITOR;
+    return FILTER_OK;
+  }
+  if (name.empty() || IsEtAl(name)) return FILTER_OK;
+  AppendWholeLine(ref, {"A2  - ", name, "\r\n"});
+  ref.foundMask |= FOUND_AUTHOR;
+  return FILTER_OK;
+}
+
+// The title of a chapter, or of an article. A book title taken as the
+// title before it moves to BT: the work is a chapter of that book.
+FilterResult ConvertArticleTitle(std::string& field, Reference& ref, const Settings& settings,
+                                 const ConversionArg& arg) {
+  if (!Marked(ref, MARK_BOOK_TITLE)) return ConvertTitle(field, ref, settings, arg);
+  ref.filterMarks &= ~MARK_BOOK_TITLE;
+  const std::string bookTitle(FieldValue(ref.title));
+  ref.title.clear();
+  ref.titlePresent = false;
+  const FilterResult result = AddTitlePart(field, ref);
+  AppendWholeLine(ref, {"BT  - ", bookTitle, "\r\n"});
+  return result;
+}
+
+// "BTI - ": the title of a whole book, or the book of a chapter (BT).
+FilterResult ConvertBookTitle(std::string& field, Reference& ref, const Settings&,
+                              const ConversionArg&) {
+  const std::string_view value = FieldValue(field);
+  if (value.empty()) return FILTER_OK;
+  if (ref.titlePresent) {
+    AppendWholeLine(ref, {"BT  - ", value, "\r\n"});
+    return FILTER_OK;
+  }
+  const std::string title = "TI  - " + std::string(value);
+  const FilterResult result = AddTitlePart(title, ref);
+  if (ref.titlePresent) ref.filterMarks |= MARK_BOOK_TITLE;
+  return result;
+}
+
+// "PL  - ": the place of a book's publisher; of a journal it is the
+// country, which is dropped.
+FilterResult ConvertPlace(std::string& field, Reference& ref, const Settings& settings,
+                          const ConversionArg& arg) {
+  if (ref.type == TYPE_JOURNAL) return FILTER_OK;
+  return ConvertNewTag(field, ref, settings, arg);
+}
+
+// The publication type: the kind of work, a retraction, and the keywords.
+FilterResult ConvertPublicationType(std::string& field, Reference& ref, const Settings& settings,
+                                    const ConversionArg& arg) {
+  const std::string_view value = FieldValue(field);
+  if (value == "Book") {
+    ref.type = TYPE_BOOK;
+  } else if (value == "Book Chapter") {
+    ref.type = TYPE_CHAPTER;
+  } else if (value == "Retracted Publication") {
+    ref.warningMask |= WARN_RETRACTED;
+  }
+  return ConvertPubType(field, ref, settings, arg);
+}
+
+// A line that names a retraction (RIN, ROF) or an erratum (EIN): the
+// reference is listed for a reviewer; the line itself is not written.
+FilterResult ConvertNotice(std::string&, Reference& ref, const Settings&,
+                           const ConversionArg& arg) {
+  ref.warningMask |= static_cast<std::uint8_t>(arg.mark);
+  return FILTER_OK;
+}
+
+// "OWN - ERIC" opens the records of the education database.
+FilterResult ConvertOwner(std::string& field, Reference& ref, const Settings&,
+                          const ConversionArg&) {
+  if (FieldValue(field) == "ERIC") ref.filterMarks |= MARK_ERIC;
+  return FILTER_OK;
+}
+
+// The ERIC number ("OID - EJ1227990") and the journal's full name of an
+// ERIC record, which has no PMID and no abbreviation; other records keep
+// neither.
+FilterResult ConvertEricOnly(std::string& field, Reference& ref, const Settings& settings,
+                             const ConversionArg& arg) {
+  if (!Marked(ref, MARK_ERIC)) return FILTER_OK;
+  return ConvertOnce(field, ref, settings, arg);
+}
+
+// A keyword of its own, once per reference.
+FilterResult ConvertKeyword(std::string& field, Reference& ref, const Settings&,
+                            const ConversionArg&) {
+  const std::string_view value = FieldValue(field);
+  if (value.empty()) return FILTER_OK;
+  const std::string line = "KW  - " + std::string(value) + "\r\n";
+  const std::string_view record = ref.record;
+  if (record.starts_with(line) || record.find("\n" + line) != std::string_view::npos) {
+    return FILTER_OK;
+  }
+  AppendWholeLine(ref, {line});
+  return FILTER_OK;
+}
+
+// ERIC's source field, "v21 n1 p12-24 2020" behind the journal's name:
+// the volume, issue, pages and year that the record's own fields left out.
+void FillFromEricSource(std::string_view value, Reference& ref) {
+  Splitter split(value);
+  for (std::string_view word = split.Next(" "); !word.empty(); word = split.Next(" ")) {
+    if (word.size() < 2) continue;
+    const std::string_view rest = word.substr(1);
+    if (word[0] == 'v' && IsDigit(word[1])) {
+      AppendOnce(ref, MARK_VL, "VL", rest, FOUND_VOLUME);
+    } else if (word[0] == 'n' && IsDigit(word[1])) {
+      AppendOnce(ref, MARK_IS, "IS", rest, 0);
+    } else if (word[0] == 'p' && IsDigit(word[1])) {
+      AppendPagesOnce(ref, rest);
+    } else if (word.size() == 4 && FindYear(word) == 0) {
+      AppendOnce(ref, MARK_PY, "PY", word, FOUND_YEAR);
+    }
+  }
 }
 
 // The parts of a source field of today, "Eur J Med Genet. 2020
@@ -210,6 +357,10 @@ SourceParts SplitSource(std::string_view value) {
 // that the reference's own fields left out, and writes nothing twice.
 FilterResult ConvertTodaysSource(std::string& field, Reference& ref, const Settings&,
                            const ConversionArg&) {
+  if (Marked(ref, MARK_ERIC)) {
+    FillFromEricSource(FieldValue(field), ref);
+    return FILTER_OK;
+  }
   const SourceParts parts = SplitSource(FieldValue(field));
   AppendOnce(ref, MARK_JO, "JO", parts.journal, FOUND_JOURNAL);
   const std::size_t year = FindYear(parts.date);
@@ -222,84 +373,65 @@ FilterResult ConvertTodaysSource(std::string& field, Reference& ref, const Setti
   return FILTER_OK;
 }
 
-FilterResult ConvertDrop(std::string&, Reference&, const Settings&, const ConversionArg&) {
-  return FILTER_OK;
-}
-
 constexpr FilterRow MEDLINE_ROWS[] = {
     {"PMID- ", ConvertNewTag, {.tag = "AN"}},
-    {"TI  - ", ConvertTitle},
+    {"OWN - ", ConvertOwner},
+    {"OID - ", ConvertEricOnly, {.tag = "AN", .mark = MARK_AN}},
+    {"JT  - ", ConvertEricOnly, {.tag = "JO", .found = FOUND_JOURNAL, .mark = MARK_JO}},
+    {"TI  - ", ConvertArticleTitle},
+    {"BTI - ", ConvertBookTitle},
+    {"CTI - ", ConvertNewTag, {.tag = "T3"}},
+    {"FED - ", ConvertFullEditor},
+    {"ED  - ", ConvertShortEditor},
+    {"PB  - ", ConvertNewTag, {.tag = "PB", .found = FOUND_PUBLISHER}},
+    {"PL  - ", ConvertPlace, {.tag = "CY"}},
+    {"ISBN- ", ConvertNewTag, {.tag = "SN"}},
+    {"RIN - ", ConvertNotice, {.mark = WARN_RETRACTED}},
+    {"ROF - ", ConvertNotice, {.mark = WARN_RETRACTED}},
+    {"EIN - ", ConvertNotice, {.mark = WARN_ERRATUM}},
     {"AB  - ", ConvertNewTag, {.tag = "N2"}},
     {"FAU - ", ConvertFullAuthor},
     {"AU  - ", ConvertShortAuthor},
     {"CN  - ", ConvertCollectiveAuthor},
     {"AD  - ", ConvertAddress},
-    {"DP  - ", ConvertDate},
-    {"TA  - ", ConvertOnce, {.tag = "JO", .found = FOUND_JOURNAL}},
-    {"VI  - ", ConvertOnce, {.tag = "VL", .found = FOUND_VOLUME}},
-    {"IP  - ", ConvertOnce, {.tag = "IS"}},
+    {"DP  - ", ConvertDate, {.tag = "PY", .found = FOUND_YEAR, .mark = MARK_PY}},
+    {"TA  - ", ConvertOnce, {.tag = "JO", .found = FOUND_JOURNAL, .mark = MARK_JO}},
+    {"VI  - ", ConvertOnce, {.tag = "VL", .found = FOUND_VOLUME, .mark = MARK_VL}},
+    {"IP  - ", ConvertOnce, {.tag = "IS", .mark = MARK_IS}},
     {"PG  - ", ConvertPages},
     {"IS  - ", ConvertIssn},
-    {"LID - ", ConvertIdentifier},
-    {"AID - ", ConvertIdentifier},
+    {"LID - ", ConvertIdentifier, {.tag = "DO", .mark = MARK_DO}},
+    {"AID - ", ConvertIdentifier, {.tag = "DO", .mark = MARK_DO}},
     {"LA  - ", ConvertNewTag, {.tag = "LA"}},
     {"MH  - ", ConvertMeshKeywords, {.mesh = PUBMED_MESH_STYLE}},
-    {"OT  - ", ConvertNewTag, {.tag = "KW"}},
-    {"PT  - ", ConvertPubType, {.review = ReviewSpelling::CapitalOrMixed}},
+    {"OT  - ", ConvertKeyword},
+    {"PT  - ", ConvertPublicationType,
+     {.review = ReviewSpelling::CapitalOrMixed, .repeat = KeywordRepeat::OncePerReference}},
     {"SO  - ", ConvertTodaysSource},
-    // The other tags of the format, dropped whatever ErrorTag says.
-    {"AUID- ", ConvertDrop}, {"BTI - ", ConvertDrop}, {"CI  - ", ConvertDrop},
-    {"CIN - ", ConvertDrop}, {"COI - ", ConvertDrop}, {"COIS- ", ConvertDrop},
-    {"CON - ", ConvertDrop}, {"CP  - ", ConvertDrop}, {"CRDT- ", ConvertDrop},
-    {"CRF - ", ConvertDrop}, {"CRI - ", ConvertDrop}, {"CTI - ", ConvertDrop},
-    {"DA  - ", ConvertDrop}, {"DCOM- ", ConvertDrop}, {"DDIN- ", ConvertDrop},
-    {"DEP - ", ConvertDrop}, {"DRIN- ", ConvertDrop}, {"ECF - ", ConvertDrop},
-    {"ECI - ", ConvertDrop}, {"ED  - ", ConvertDrop}, {"EDAT- ", ConvertDrop},
-    {"EFR - ", ConvertDrop}, {"EIN - ", ConvertDrop}, {"EN  - ", ConvertDrop},
-    {"FED - ", ConvertDrop}, {"FIR - ", ConvertDrop}, {"FPS - ", ConvertDrop},
-    {"GN  - ", ConvertDrop}, {"GR  - ", ConvertDrop}, {"GS  - ", ConvertDrop},
-    {"IR  - ", ConvertDrop}, {"IRAD- ", ConvertDrop}, {"ISBN- ", ConvertDrop},
-    {"JID - ", ConvertDrop}, {"JT  - ", ConvertDrop}, {"LR  - ", ConvertDrop},
-    {"MHDA- ", ConvertDrop}, {"MID - ", ConvertDrop}, {"NM  - ", ConvertDrop},
-    {"OAB - ", ConvertDrop}, {"OABL- ", ConvertDrop}, {"OCI - ", ConvertDrop},
-    {"OID - ", ConvertDrop}, {"ORI - ", ConvertDrop}, {"OTO - ", ConvertDrop},
-    {"OWN - ", ConvertDrop}, {"PHST- ", ConvertDrop}, {"PL  - ", ConvertDrop},
-    {"PMC - ", ConvertDrop}, {"PMCR- ", ConvertDrop}, {"PRIN- ", ConvertDrop},
-    {"PROF- ", ConvertDrop}, {"PS  - ", ConvertDrop}, {"PST - ", ConvertDrop},
-    {"PUBM- ", ConvertDrop}, {"RF  - ", ConvertDrop}, {"RIN - ", ConvertDrop},
-    {"RN  - ", ConvertDrop}, {"ROF - ", ConvertDrop}, {"RPF - ", ConvertDrop},
-    {"RPI - ", ConvertDrop}, {"RRF - ", ConvertDrop}, {"RRI - ", ConvertDrop},
-    {"SB  - ", ConvertDrop}, {"SFM - ", ConvertDrop}, {"SI  - ", ConvertDrop},
-    {"SPIN- ", ConvertDrop}, {"STAT- ", ConvertDrop}, {"TT  - ", ConvertDrop},
-    {"UIN - ", ConvertDrop}, {"UOF - ", ConvertDrop}, {"VTI - ", ConvertDrop},
 };
 
-constexpr FilterTable MEDLINE_TABLE{MEDLINE_ROWS, false, UntaggedText::Error};
+// The other tags of the format, dropped whatever ErrorTag says.
+constexpr std::string_view MEDLINE_DROPPED_TAGS[] = {
+    "AUID- ", "CI  - ", "CIN - ", "COI - ", "COIS- ", "CON - ", "CP  - ", "CRDT- ",
+    "CRF - ", "CRI - ", "DA  - ", "DCOM- ", "DDIN- ", "DEP - ", "DRIN- ", "ECF - ",
+    "ECI - ", "EDAT- ", "EFR - ", "EN  - ", "FIR - ", "FPS - ",
+    "GN  - ", "GR  - ", "GS  - ", "IR  - ", "IRAD- ", "JID - ", "LR  - ",
+    "MHDA- ", "MID - ", "NM  - ", "OAB - ", "OABL- ", "OCI - ", "ORI - ", "OTO - ",
+    "PHST- ", "PMC - ", "PMCR- ", "PRIN- ", "PROF- ", "PS  - ", "PST - ",
+    "PUBM- ", "RF  - ", "RN  - ", "RPF - ", "RPI - ", "RRF - ", "RRI - ",
+    "SB  - ", "SFM - ", "SI  - ", "SPIN- ", "STAT- ", "TT  - ", "UI  - ", "UIN - ", "UOF - ",
+    "VTI - ",
+};
+constexpr TagList MEDLINE_DROPPED{MEDLINE_DROPPED_TAGS};
 
-// A tag column of today's shape: two capitals, then capitals, digits or
-// blanks up to four characters, then "- ".
-bool HasMedlineTagShape(std::string_view field) {
-  if (field.size() < TAG_COLUMN_LENGTH || field.substr(4, 2) != "- ") return false;
-  auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-  auto tagChar = [&](char c) { return upper(c) || (c >= '0' && c <= '9') || c == ' '; };
-  return upper(field[0]) && upper(field[1]) && tagChar(field[2]) && tagChar(field[3]);
-}
-
-bool HasRow(std::string_view field) {
-  return std::any_of(std::begin(MEDLINE_ROWS), std::end(MEDLINE_ROWS),
-                     [field](const FilterRow& row) { return field.starts_with(row.tagColumn); });
-}
+// A tag that the format does not have is marked like an unknown two-letter
+// tag, whatever the length of its name.
+constexpr FilterTable MEDLINE_TABLE{MEDLINE_ROWS, MEDLINE_DROPPED, UntaggedText::Error,
+                                    TagColumns::UpToFourLetters};
 
 }  // namespace
 
 FilterResult FilterMedline(std::string& field, Reference& ref, const Settings& settings) {
-  // A tag that the format does not have is marked like an unknown
-  // two-letter tag, whatever the length of its name.
-  if (settings.ErrorTag != 0 && field.size() > TAG_COLUMN_LENGTH && HasMedlineTagShape(field) &&
-      !HasRow(field)) {
-    ref.errorMask |= ERR_UNKNOWN_TAG;
-    return FILTER_ERROR;
-  }
   return RunFilterTable(MEDLINE_TABLE, field, ref, settings);
 }
 

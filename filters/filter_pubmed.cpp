@@ -19,7 +19,7 @@ constexpr FilterRow PUBMED_ROWS[] = {
     {"AD  - ", ConvertAddress},
 };
 
-constexpr FilterTable PUBMED_TABLE{PUBMED_ROWS, true, UntaggedText::Error};
+constexpr FilterTable PUBMED_TABLE{PUBMED_ROWS, PASSED_OVER_TAGS, UntaggedText::Error};
 
 }  // namespace
 

@@ -60,7 +60,7 @@ constexpr FilterRow REFMAN_ROWS[] = {
     {"ER  -", ConvertRisEnd},  // with or without the blank behind the hyphen
 };
 
-constexpr FilterTable REFMAN_TABLE{REFMAN_ROWS, false, UntaggedText::Drop};
+constexpr FilterTable REFMAN_TABLE{REFMAN_ROWS, NO_TAGS, UntaggedText::Drop};
 
 }  // namespace
 

@@ -15,6 +15,16 @@ bool BeginsWith(std::string_view field, std::string_view tag) {
 
 }  // namespace
 
+bool TagList::Holds(std::string_view field) const {
+  std::size_t first = 0;
+  std::size_t end = 0;
+  index.Candidates(field, tags.size(), first, end);
+  for (std::size_t i = first; i < end; ++i) {
+    if (BeginsWith(field, tags[i])) return true;
+  }
+  return false;
+}
+
 FilterResult RunFilterTable(const FilterTable& table, std::string& field, Reference& ref,
                             const Settings& settings) {
   std::size_t first = 0;
@@ -24,8 +34,8 @@ FilterResult RunFilterTable(const FilterTable& table, std::string& field, Refere
     const FilterRow& row = table.rows[i];
     if (BeginsWith(field, row.tagColumn)) return row.convert(field, ref, settings, row.arg);
   }
-  if (table.dropsPassedOverTags && IsPassedOverTag(field)) return FILTER_OK;
-  return HandleUnknownTag(field, ref, settings, table.untagged);
+  if (table.dropped.Holds(field)) return FILTER_OK;
+  return HandleUnknownTag(field, ref, settings, table.untagged, table.columns);
 }
 
 FilterResult ConvertTitle(std::string& field, Reference& ref, const Settings&,
@@ -60,7 +70,7 @@ FilterResult ConvertMeshKeywords(std::string& field, Reference& ref, const Setti
 
 FilterResult ConvertPubType(std::string& field, Reference& ref, const Settings&,
                             const ConversionArg& arg) {
-  return AddPubTypeKeywords(field, ref, arg.review);
+  return AddPubTypeKeywords(field, ref, arg.review, arg.repeat);
 }
 
 }  // namespace tagwise

@@ -23,6 +23,8 @@ struct ConversionArg {
   ReviewSpelling review = ReviewSpelling::CapitalOrMixed;  // of a publication type
   MeshStyle mesh = PUBMED_MESH_STYLE;                   // of a MeSH heading
   std::uint8_t found = 0;                               // the bit of a passed-through field
+  std::uint32_t mark = 0;  // the filter's bit in ref.filterMarks of a line written once
+  KeywordRepeat repeat = KeywordRepeat::EveryField;  // of a publication type
 };
 
 using Conversion = FilterResult (*)(std::string& field, Reference& ref, const Settings& settings,
@@ -40,22 +42,12 @@ struct FilterRow {
 class TagIndex {
  public:
   constexpr explicit TagIndex(std::span<const FilterRow> rows) {
-    if (rows.size() >= NO_ROW) {
-      indexed_ = false;
-      return;
-    }
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const std::string_view tag = rows[i].tagColumn;
-      const int key = tag.size() >= 2 ? Key(tag[0], tag[1]) : -1;
-      if (key < 0) {
-        // A row this index cannot place: every field goes through all rows.
-        indexed_ = false;
-        return;
-      }
-      Span& span = spans_[static_cast<std::size_t>(key)];
-      if (span.first == NO_ROW) span.first = static_cast<std::uint8_t>(i);
-      span.end = static_cast<std::uint8_t>(i + 1);
-    }
+    indexed_ = rows.size() < NO_ROW;
+    for (std::size_t i = 0; indexed_ && i < rows.size(); ++i) Place(i, rows[i].tagColumn);
+  }
+  constexpr explicit TagIndex(std::span<const std::string_view> tags) {
+    indexed_ = tags.size() < NO_ROW;
+    for (std::size_t i = 0; indexed_ && i < tags.size(); ++i) Place(i, tags[i]);
   }
 
   // The rows [first, end) that may begin field: all rows of the first
@@ -77,15 +69,27 @@ class TagIndex {
 
  private:
   static constexpr std::uint8_t NO_ROW = 0xFF;
+  // Adds row i, whose tag column is tag; a row this index cannot place
+  // sends every field through all rows.
+  constexpr void Place(std::size_t i, std::string_view tag) {
+    const int key = tag.size() >= 2 ? Key(tag[0], tag[1]) : -1;
+    if (key < 0) {
+      indexed_ = false;
+      return;
+    }
+    Span& span = spans_[static_cast<std::size_t>(key)];
+    if (span.first == NO_ROW) span.first = static_cast<std::uint8_t>(i);
+    span.end = static_cast<std::uint8_t>(i + 1);
+  }
   // A capital letter, then a capital letter or a digit: the tags of every
   // source.
   static constexpr int SECOND_KINDS = 36;
   static constexpr int Key(char c0, char c1) {
-    if (c0 < 'A' || c0 > 'Z') return -1;
+    if (!IsCapital(c0)) return -1;
     int second;
-    if (c1 >= 'A' && c1 <= 'Z') {
+    if (IsCapital(c1)) {
       second = c1 - 'A';
-    } else if (c1 >= '0' && c1 <= '9') {
+    } else if (IsDigit(c1)) {
       second = 26 + (c1 - '0');
     } else {
       return -1;
@@ -100,10 +104,23 @@ class TagIndex {
   bool indexed_ = true;
 };
 
+// Tag columns that a filter drops without a mark, with their index.
+struct TagList {
+  std::span<const std::string_view> tags;
+  TagIndex index = TagIndex(tags);
+
+  // Whether field begins with one of the tags.
+  bool Holds(std::string_view field) const;
+};
+
+inline constexpr TagList PASSED_OVER_TAGS{PassedOverTags};
+inline constexpr TagList NO_TAGS{};
+
 struct FilterTable {
   std::span<const FilterRow> rows;
-  bool dropsPassedOverTags;  // PassedOverTags are dropped before the unknown-tag rule
-  UntaggedText untagged;     // what HandleUnknownTag gives for text of no tag shape
+  const TagList& dropped;  // fields of no row that are dropped before the unknown-tag rule
+  UntaggedText untagged;   // what HandleUnknownTag gives for text of no tag shape
+  TagColumns columns = TagColumns::TwoLetters;  // the tag shape of an unknown tag
   TagIndex index = TagIndex(rows);
 };
 
@@ -126,6 +143,6 @@ FilterResult ConvertAuthors(std::string& field, Reference& ref, const Settings& 
 FilterResult ConvertMeshKeywords(std::string& field, Reference& ref, const Settings& settings,
                                  const ConversionArg& arg);  // arg.mesh
 FilterResult ConvertPubType(std::string& field, Reference& ref, const Settings& settings,
-                            const ConversionArg& arg);  // arg.review
+                            const ConversionArg& arg);  // arg.review, arg.repeat
 
 }  // namespace tagwise

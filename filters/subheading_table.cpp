@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/tag_shape.h"
+
 namespace tagwise {
 
 constexpr std::array<Subheading, SUBHEADING_COUNT> SUBHEADINGS = {{
@@ -106,8 +108,6 @@ constexpr auto INDEX = [] {
   }
   return index;
 }();
-
-constexpr bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 
 }  // namespace
 

@@ -39,7 +39,11 @@ void CheckReference(const tagwise::Reference& ref) {
   Check(ref.titlePresent || ref.title.empty(), "no title text without a title");
   Check(ref.record.size() + ref.title.size() <= tagwise::REFERENCE_MAX_LENGTH,
         "the reference stays under its cap");
-  Check((ref.foundMask & ~tagwise::FOUND_COMPLETE) == 0, "only known found bits");
+  Check((ref.foundMask & ~(tagwise::FOUND_COMPLETE | tagwise::FOUND_PUBLISHER)) == 0,
+        "only known found bits");
+  Check(ref.type <= tagwise::TYPE_CHAPTER, "only known reference types");
+  Check((ref.warningMask & ~(tagwise::WARN_RETRACTED | tagwise::WARN_ERRATUM)) == 0,
+        "only known warning bits");
   Check((ref.errorMask & ~0x0F) == 0, "only known error bits");
 }
 

@@ -33,14 +33,15 @@ inline bool NextLine(std::string_view& text, std::string_view& line) {
   return true;
 }
 
-// Checks that text is a run of whole RIS records: an empty line, "TY  - JOUR",
+// Checks that text is a run of whole RIS records: an empty line, the type line,
 // RIS lines, "ER  - ". Returns the number of records.
 inline long CheckRecords(std::string_view text) {
   long records = 0;
   std::string_view line;
   while (!text.empty()) {
     Check(NextLine(text, line) && line.empty(), "a record begins with an empty line");
-    Check(NextLine(text, line) && line == "TY  - JOUR", "a record's first line is TY  - JOUR");
+    Check(NextLine(text, line) && (line == "TY  - JOUR" || line == "TY  - BOOK" || line == "TY  - CHAP"),
+          "a record's first line is TY  - JOUR, BOOK or CHAP");
     for (;;) {
       Check(NextLine(text, line), "a record ends with ER  - ");
       Check(IsRisLine(line), "every line of a record has the RIS shape");

@@ -196,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tagwise::fuzz::CheckRecords(blocks.output);
   Check(run.output.starts_with(blocks.output), "what was written before a failed write is intact");
   Check(blocks.output.size() == run.output.size() ||
-            std::string_view(run.output).substr(blocks.output.size()).starts_with("\r\nTY  - JOUR"),
+            std::string_view(run.output).substr(blocks.output.size()).starts_with("\r\nTY  - "),
         "the output stops at a record boundary");
   if (blocks.outcome == tagwise::TASK_WRITE_FAILED) {
     Check(blocks.messages == "Invalid file handle\nCannot write output or log file.|",

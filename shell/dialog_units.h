@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QRect>
@@ -16,6 +17,10 @@ class DialogUnits {
   explicit DialogUnits(const QWidget& dialog);
   QRect Rect(int x, int y, int width, int height) const;
   QSize Size(int width, int height) const;
+  // The units across that hold pixels, rounded up.
+  int UnitsWide(int pixels) const;
+  // The units down that hold pixels, rounded up.
+  int UnitsHigh(int pixels) const;
 
  private:
   int baseX_;
@@ -32,6 +37,15 @@ void SetUpDialog(QDialog& dialog, const DialogUnits& units, const QString& capti
 QLabel* AddText(QDialog& dialog, const DialogUnits& units, const QString& text,
                 const QRect& place, const QString& objectName = QString(),
                 Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
+
+// A path shortened to a width: its folder loses its middle first, so that
+// the file name stays whole as long as it fits on its own.
+QString ElidedPath(const QString& path, const QFontMetrics& metrics, int width);
+
+// A path on one line, shortened as ElidedPath does, and whole in the
+// tooltip.
+QLabel* AddPathText(QDialog& dialog, const DialogUnits& units, const QString& path,
+                    const QRect& place, const QString& objectName);
 
 // A push button with its id as object name; the default button is the one
 // that Enter presses.

@@ -1,7 +1,6 @@
 #include "shell/gui_host.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QMessageBox>
 
 namespace tagwise {
@@ -28,8 +27,8 @@ void GuiHost::PumpMessage() {
 }
 
 void GuiHost::ShowTaskMessage(std::string_view text) {
-  // No caption of its own: the application's name stands there.
-  QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+  // No caption of its own: the program's name stands there.
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Tagwise"),
                   QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())),
                   QMessageBox::Ok, owner_);
   // Paths in these texts are shown as they are, never as markup.

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
@@ -16,6 +18,7 @@
 #include "settings/settings_store.h"
 #include "shell/about_dialog.h"
 #include "shell/clear_outfile_dialog.h"
+#include "shell/dialog_placement.h"
 #include "shell/drop_area.h"
 #include "shell/info_dialog.h"
 #include "shell/kestrum_icon.h"
@@ -63,6 +66,8 @@ constexpr int LIST_HEIGHT = 140;
 MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     : QMainWindow(parent), options_(std::move(options)) {
   setObjectName(QStringLiteral("KestrumWClass"));
+  // Every dialog and message box of the window opens over it.
+  qApp->installEventFilter(new DialogPlacer(this));
   if (!options_.runTask) {
     options_.runTask = [](const std::string& inputPath, TaskState& state, Host& host) {
       (void)ConvertTask(inputPath, state, host);
@@ -123,7 +128,8 @@ void MainWindow::BuildMenu() {
     int command;  // 0: separator
     const char* text;
     bool checkable;
-  } file[] = {{CMD_CURRENT, "&Current...", false},
+  } file[] = {{CMD_ADD_FILES, "&Add Files...", false},
+              {CMD_CURRENT, "&Current...", false},
               {CMD_VIEW_LOG, "View &log file", false},
               {CMD_VIEW_OUTPUT, "View &output file", false},
               {CMD_CLEAR, "Clea&r log and output files", false},
@@ -162,6 +168,7 @@ void MainWindow::BuildMenu() {
   const auto on = [this](MenuCommand command, auto handler) {
     connect(Action(command), &QAction::triggered, this, handler);
   };
+  on(CMD_ADD_FILES, [this] { AddFiles(); });
   on(CMD_CURRENT, [this] { ShowCurrent(); });
   on(CMD_VIEW_LOG, [this] { OpenInViewer(state_.logPath); });
   on(CMD_VIEW_OUTPUT, [this] { OpenInViewer(state_.outputPath); });
@@ -181,6 +188,9 @@ void MainWindow::BuildMenu() {
   on(CMD_DATA_SOURCE, [this] { TypeDialog(this, state_.settings).exec(); });
   on(CMD_RM_VERSION, [this] { VersionDialog(this, state_.settings).exec(); });
   on(CMD_ABOUT, [this] { AboutDialog(this).exec(); });
+  // The Delete key deletes the selected task, as Delete Task does.
+  Action(CMD_DELETE_TASK)->setShortcut(QKeySequence::Delete);
+  Action(CMD_DELETE_TASK)->setShortcutContext(Qt::WindowShortcut);
 }
 
 QAction* MainWindow::Action(MenuCommand command) const { return actions_.at(command); }
@@ -225,6 +235,54 @@ void MainWindow::QueueFiles(const QStringList& paths) {
   ScheduleQueueRun();
 }
 
+void MainWindow::QueueFilesWhenShown(const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  QWindow* native = windowHandle();
+  if (native && native->isExposed()) {
+    QTimer::singleShot(0, this, [this, paths] { QueueFiles(paths); });
+    return;
+  }
+  filesWhenShown_.append(paths);
+  if (!native) {
+    winId();  // makes the native window, whose showing is watched below
+    native = windowHandle();
+  }
+  native->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The window system has placed the window once it shows it; the files
+  // that waited for it are queued after this event.
+  if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed() &&
+      !filesWhenShown_.isEmpty()) {
+    windowHandle()->removeEventFilter(this);
+    QStringList paths;
+    paths.swap(filesWhenShown_);
+    QTimer::singleShot(0, this, [this, paths] { QueueFiles(paths); });
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::TakeHandedOverFiles(const QStringList& paths) {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  if (!paths.isEmpty()) QueueFiles(paths);
+}
+
+void MainWindow::AddFiles() {
+  QFileDialog dialog(this, QStringLiteral("Add Files"));
+  dialog.setObjectName(QStringLiteral("AddFilesDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setNameFilters({QStringLiteral("Exports (*.txt *.nbib *.TXT *.NBIB)"),
+                         QStringLiteral("All Files (*)")});
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  QStringList paths;
+  for (const QString& path : dialog.selectedFiles()) paths.append(QFileInfo(path).absoluteFilePath());
+  QueueFiles(paths);
+}
+
 std::vector<std::string> MainWindow::HeldPaths() const {
   if (!queue_.TaskRunning()) return {};
   return {state_.outputPath, state_.logPath};
@@ -235,7 +293,10 @@ void MainWindow::ShowCurrent() {
     ShowBox(this, QMessageBox::Information, "No files in list.", QMessageBox::Ok);
     return;
   }
-  InfoDialog(this, ToQPath(queue_.Text(0)), ToQPath(state_.outputPath), ToQPath(state_.logPath))
+  const auto absolute = [](const std::string& path) {
+    return path.empty() ? QString() : QFileInfo(ToQPath(path)).absoluteFilePath();
+  };
+  InfoDialog(this, ToQPath(queue_.Text(0)), absolute(state_.outputPath), absolute(state_.logPath))
       .exec();
 }
 
@@ -346,7 +407,7 @@ void MainWindow::BeepIfWanted() {
 
 void MainWindow::ShowResult() {
   if (options_.quitWhenDone) return;
-  ResultDialog(this, state_.stats, state_.logPath).exec();
+  ResultDialog(this, state_.stats, state_.outputPath, state_.logPath).exec();
 }
 
 void MainWindow::ResetStats() { state_.stats = ConversionStats{}; }

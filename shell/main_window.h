@@ -52,6 +52,7 @@ enum MenuCommand : int {
   CMD_HALT = 114,
   CMD_STAY_ON_TOP = 115,
   CMD_RM_VERSION = 116,
+  CMD_ADD_FILES = 117,
 };
 
 class MainWindow : public QMainWindow, private QueueHost {
@@ -65,6 +66,12 @@ class MainWindow : public QMainWindow, private QueueHost {
   // Queues files as a drop does: asks whether an existing output file is to
   // be overwritten or appended to, then queues them behind the others.
   void QueueFiles(const QStringList& paths);
+  // Queues files as QueueFiles does once the window stands on the screen,
+  // so that the question about the output file opens over it.
+  void QueueFilesWhenShown(const QStringList& paths);
+  // Brings the window to the front and queues files that another launch
+  // handed over (none: the window only comes to the front).
+  void TakeHandedOverFiles(const QStringList& paths);
 
   QAction* Action(MenuCommand command) const;
   const TaskQueue& Queue() const { return queue_; }
@@ -79,6 +86,7 @@ class MainWindow : public QMainWindow, private QueueHost {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildMenu();
@@ -89,6 +97,7 @@ class MainWindow : public QMainWindow, private QueueHost {
   void EndProgram();
   std::vector<std::string> HeldPaths() const;
 
+  void AddFiles();
   void ShowCurrent();
   void ClearFiles();
   void ToggleHalt();
@@ -110,6 +119,7 @@ class MainWindow : public QMainWindow, private QueueHost {
   StatusBar* statusBar_ = nullptr;
   std::unique_ptr<GuiHost> host_;
   std::map<int, QAction*> actions_;
+  QStringList filesWhenShown_;
   bool runScheduled_ = false;
   bool ending_ = false;
 };

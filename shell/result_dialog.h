@@ -1,4 +1,5 @@
-// "Convert Results": the counters of the run, shown when the queue is done.
+// "Convert Results": the counters of the run and where its files went,
+// shown when the queue is done.
 #pragma once
 
 #include <QDialog>
@@ -12,12 +13,16 @@ class ResultDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // "View log" opens logPath and leaves the dialog open.
-  ResultDialog(QWidget* parent, const ConversionStats& stats, std::string logPath);
+  // "View log" opens logPath and leaves the dialog open. The dialog is as
+  // wide as ten-digit counters and its texts need in its font.
+  ResultDialog(QWidget* parent, const ConversionStats& stats, std::string outputPath,
+               std::string logPath);
 
-  // Only "Close" (or Enter) closes the dialog: Escape and the window's close
-  // button do nothing.
+  // Escape does nothing; "Close", Enter and the window's close button close.
   void reject() override {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   std::string logPath_;

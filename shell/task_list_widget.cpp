@@ -1,8 +1,34 @@
 #include "shell/task_list_widget.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStyle>
+
 #include "shell/paths.h"
 
 namespace tagwise {
+
+QString EntryTextFor(const QString& path) {
+  const QFileInfo info(path);
+  return info.fileName() + QStringLiteral(" \u2014 ") + QDir::toNativeSeparators(info.path());
+}
+
+namespace {
+
+// The entry's text for a width: the folder loses its middle first, so that
+// the file name stays whole as long as it fits on its own.
+QString EntryTextWithin(const QString& path, const QFontMetrics& metrics, int width) {
+  const QFileInfo info(path);
+  const QString head = info.fileName() + QStringLiteral(" \u2014 ");
+  const int room = width - metrics.horizontalAdvance(head);
+  if (room < metrics.horizontalAdvance(QStringLiteral("/\u2026/"))) {
+    return metrics.elidedText(EntryTextFor(path), Qt::ElideMiddle, width);
+  }
+  return head + metrics.elidedText(QDir::toNativeSeparators(info.path()), Qt::ElideMiddle, room);
+}
+
+}  // namespace
 
 TaskListWidget::TaskListWidget(TaskQueue& queue, QWidget* parent)
     : QListWidget(parent), queue_(queue) {
@@ -10,18 +36,37 @@ TaskListWidget::TaskListWidget(TaskQueue& queue, QWidget* parent)
   setSelectionMode(QAbstractItemView::SingleSelection);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setUniformItemSizes(true);
+  // The file name stands first; a long folder loses its middle.
+  setTextElideMode(Qt::ElideMiddle);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+  dropHint_ = new QLabel(QString::fromLatin1(DROP_HINT), viewport());
+  dropHint_->setObjectName(QStringLiteral("DropHint"));
+  dropHint_->setAlignment(Qt::AlignCenter);
+  dropHint_->setEnabled(false);  // the style's grey of a text that only informs
+  dropHint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
   queue_.SetObserver(this);
   connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
     if (!mirroring_) queue_.Select(row);
   });
+  ShowHintIfEmpty();
 }
 
 TaskListWidget::~TaskListWidget() { queue_.SetObserver(nullptr); }
 
 void TaskListWidget::EntryAdded(const std::string& path) {
   mirroring_ = true;
-  addItem(ToQPath(path));
+  const QString full = ToQPath(path);
+  // The window's size never changes, so the text is fitted once.
+  const int width = viewport()->width() -
+                    2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) - 4;
+  auto* item = new QListWidgetItem(EntryTextWithin(full, fontMetrics(), width));
+  item->setToolTip(full);
+  item->setData(Qt::UserRole, full);
+  addItem(item);
   mirroring_ = false;
+  ShowHintIfEmpty();
 }
 
 void TaskListWidget::EntryRemoved(std::size_t index) {
@@ -32,6 +77,7 @@ void TaskListWidget::EntryRemoved(std::size_t index) {
   setCurrentRow(selected);
   if (selected < 0) clearSelection();
   mirroring_ = false;
+  ShowHintIfEmpty();
 }
 
 void TaskListWidget::EntrySelected(int index) {
@@ -39,6 +85,16 @@ void TaskListWidget::EntrySelected(int index) {
   setCurrentRow(index);
   if (index < 0) clearSelection();
   mirroring_ = false;
+}
+
+void TaskListWidget::resizeEvent(QResizeEvent* event) {
+  QListWidget::resizeEvent(event);
+  dropHint_->setGeometry(viewport()->rect());
+}
+
+void TaskListWidget::ShowHintIfEmpty() {
+  dropHint_->setGeometry(viewport()->rect());
+  dropHint_->setVisible(count() == 0);
 }
 
 }  // namespace tagwise

@@ -1,12 +1,22 @@
 // The list of queued input paths on screen: it mirrors the task queue and
-// tells it which entry the user selects.
+// tells it which entry the user selects. Each entry shows the file name
+// first and its folder behind it, elided in the middle when too long, with
+// the whole path as its tooltip; an empty list says where to drop.
 #pragma once
 
 #include <QListWidget>
 
 #include "shell/task_queue.h"
 
+class QLabel;
+
 namespace tagwise {
+
+// The line of the empty list.
+inline constexpr const char* DROP_HINT = "Drop PubMed or other exports here";
+
+// "NAME — FOLDER" for a path: what the list shows of an entry.
+QString EntryTextFor(const QString& path);
 
 class TaskListWidget : public QListWidget, public TaskListObserver {
   Q_OBJECT
@@ -20,8 +30,16 @@ class TaskListWidget : public QListWidget, public TaskListObserver {
   void EntryRemoved(std::size_t index) override;
   void EntrySelected(int index) override;
 
+  QLabel* DropHint() const { return dropHint_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  void ShowHintIfEmpty();
+
   TaskQueue& queue_;
+  QLabel* dropHint_ = nullptr;
   bool mirroring_ = false;
 };
 

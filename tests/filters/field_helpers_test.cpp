@@ -1,4 +1,5 @@
 #include "filters/field_helpers.h"
+#include "filters/filter_table.h"
 
 #include <gtest/gtest.h>
 
@@ -207,10 +208,10 @@ TEST(RetagFieldTest, AddressTagByVersion) {
 TEST(PassedOverTagsTest, DroppedTagColumns) {
   EXPECT_EQ(25u, PassedOverTags.size());
   for (std::string_view tag : PassedOverTags) {
-    EXPECT_TRUE(IsPassedOverTag(std::string(tag) + "text")) << tag;
+    EXPECT_TRUE(PASSED_OVER_TAGS.Holds(std::string(tag) + "text")) << tag;
   }
   for (const char* field : {"MH  - Aged", "PMID  12", "mt  - x", "MT - x", "MT", ""}) {
-    EXPECT_FALSE(IsPassedOverTag(field)) << field;
+    EXPECT_FALSE(PASSED_OVER_TAGS.Holds(field)) << field;
   }
 }
 

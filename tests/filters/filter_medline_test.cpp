@@ -108,6 +108,55 @@ TEST(FilterMedlineTest, References) {
   }
 }
 
+// Books, chapters and ERIC records, and what marks a reference for a
+// reviewer.
+TEST(FilterMedlineTest, BooksChaptersEricAndNotices) {
+  const struct {
+    const char* name;
+    std::vector<const char*> fields;
+    const char* title;
+    std::string lines;
+    ReferenceType type;
+    std::uint8_t warnings;
+  } cases[] = {
+      {"the book title before the chapter title goes to BT",
+       {"BTI - The Book", "TI  - The Chapter", "PT  - Book Chapter"},
+       "TI  - The Chapter", Lines({"BT  - The Book"}), TYPE_CHAPTER, 0},
+      {"a whole book: its title, editors without full names, place and ISBN",
+       {"PB  - Press", "BTI - The Book", "ED  - Colten HR", "PT  - Book", "PL  - Washington (DC)",
+        "ISBN- 9780309101110"},
+       "TI  - The Book",
+       Lines({"PB  - Press", "A2  - Colten HR", "CY  - Washington (DC)", "SN  - 9780309101110"}),
+       TYPE_BOOK, 0},
+      {"ERIC without VI, IP and PG: all from its source field; ISSN without its label",
+       {"OWN - ERIC", "OID - EJ1", "JT  - Reading Today", "SO  - Reading Today v9 n3 p201-215 2021",
+        "IS  - ISSN-1234-5678", "AU  - Green, Lucy", "AU  - et al."},
+       "",
+       Lines({"AN  - EJ1", "JO  - Reading Today", "VL  - 9", "IS  - 3", "SP  - 201", "EP  - 215",
+              "PY  - 2021", "SN  - 1234-5678", "AU  - Green, Lucy"}),
+       TYPE_JOURNAL, 0},
+      {"PubMed keeps OID, JT and the country PL out; PT Review and Systematic Review once",
+       {"OID - NLM: PMC1", "PT  - Review", "PT  - Systematic Review", "PL  - England",
+        "JT  - Thorax", "TA  - Thorax", "ROF - Lancet. 2011;6:1."},
+       "", Lines({"KW  - REVIEW", "JO  - Thorax"}), TYPE_JOURNAL, WARN_RETRACTED},
+      {"a retracted publication and an erratum",
+       {"PT  - Retracted Publication", "EIN - Lancet. 2012;7:99."}, "", "", TYPE_JOURNAL,
+       WARN_RETRACTED | WARN_ERRATUM},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reference ref;
+    for (const char* text : c.fields) {
+      std::string field = text;
+      (void)FilterMedline(field, ref, Settings{});
+    }
+    EXPECT_EQ(c.title, ref.title);
+    EXPECT_EQ(c.lines, ref.record);
+    EXPECT_EQ(c.type, ref.type);
+    EXPECT_EQ(c.warnings, ref.warningMask);
+  }
+}
+
 TEST(FilterMedlineTest, PageRanges) {
   const struct {
     const char* pages;

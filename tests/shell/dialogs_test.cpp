@@ -1,10 +1,16 @@
 // The dialogs on their own: what they change on OK, what Cancel leaves,
-// and how the result dialog refuses to close.
+// how the result dialog closes, and that nothing in them is clipped or
+// covered, in the desktop's font and in a large one.
+#include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 #include "engine/convert_task.h"
 #include "engine/task_setup.h"
@@ -12,11 +18,69 @@
 #include "url_catcher.h"
 #include "shell/about_dialog.h"
 #include "shell/clear_outfile_dialog.h"
+#include "shell/info_dialog.h"
 #include "shell/result_dialog.h"
 #include "shell/type_dialog.h"
 #include "shell/version_dialog.h"
 
 namespace tagwise {
+namespace {
+
+QString Describe(const QWidget* widget) {
+  const auto* label = qobject_cast<const QLabel*>(widget);
+  return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(widget->metaObject()->className()),
+                                          label ? label->text() : widget->objectName());
+}
+
+// What a user would see as broken: a widget that covers a sibling, one
+// that sticks out of its parent, and a text or a closed combo box that its
+// place cuts off.
+QStringList LayoutFaults(const QWidget& parent) {
+  QStringList faults;
+  QList<QWidget*> children;
+  for (QObject* object : parent.children()) {
+    if (auto* child = qobject_cast<QWidget*>(object); child && !child->isWindow()) children.append(child);
+  }
+  const QRect inside = parent.isWindow() ? parent.rect() : parent.contentsRect();
+  for (qsizetype i = 0; i < children.size(); ++i) {
+    const QWidget* child = children[i];
+    if (!inside.contains(child->geometry())) faults.append(Describe(child) + " leaves its parent");
+    for (qsizetype j = i + 1; j < children.size(); ++j) {
+      if (child->geometry().intersects(children[j]->geometry())) {
+        faults.append(Describe(child) + " covers " + Describe(children[j]));
+      }
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(child)) {
+      const int need = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+      if (!label->wordWrap() && label->sizeHint().width() > label->width() && label->toolTip().isEmpty()) {
+        faults.append(Describe(child) + " is cut across");
+      }
+      if (need > label->height()) faults.append(Describe(child) + " is cut below");
+    }
+    if (const auto* combo = qobject_cast<const QComboBox*>(child);
+        combo && combo->sizeHint().width() > combo->width()) {
+      faults.append(Describe(child) + " cuts its entries");
+    }
+    faults.append(LayoutFaults(*child));
+  }
+  return faults;
+}
+
+// The desktop's font for one test row, and back after it.
+class FontRow {
+ public:
+  explicit FontRow(int pointSize) : saved_(QApplication::font()) {
+    QFont font = saved_;
+    if (pointSize > 0) font.setPointSize(pointSize);
+    QApplication::setFont(font);
+  }
+  ~FontRow() { QApplication::setFont(saved_); }
+
+ private:
+  QFont saved_;
+};
+
+}  // namespace
 
 class DialogsTest : public QObject {
   Q_OBJECT
@@ -107,12 +171,12 @@ class DialogsTest : public QObject {
             std::string::npos);
   }
 
-  void resultBoxClosesOnlyByClose() {
+  void resultBoxClosesByCloseOnly() {
     ConversionStats stats;
     stats.FilesProcessed = 3;
     stats.ReferencesDetected = 40000;  // beyond a 16-bit count
     stats.Errors = 2;
-    ResultDialog dialog(nullptr, stats, "rm000.LOG");
+    ResultDialog dialog(nullptr, stats, "rm000.txt", "rm000.LOG");
     QCOMPARE(dialog.findChild<QLabel*>("1009")->text(), QStringLiteral("3"));
     QCOMPARE(dialog.findChild<QLabel*>("1008")->text(), QStringLiteral("40000"));
     QCOMPARE(dialog.findChild<QLabel*>("1007")->text(), QStringLiteral("2"));
@@ -120,25 +184,98 @@ class DialogsTest : public QObject {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
     bool openAfterEscape = false;
-    bool openAfterClose = false;
     bool openAfterViewLog = false;
     ModalAnswerer answers;
     answers.Then([&](QWidget* modal) {
       QTest::keyClick(modal, Qt::Key_Escape);
       openAfterEscape = modal->isVisible();
-      modal->close();
-      openAfterClose = modal->isVisible();
       ModalAnswerer::Click(modal, "1004");
       openAfterViewLog = modal->isVisible();
       QTest::keyClick(modal, Qt::Key_Return);
     });
-    dialog.exec();
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QVERIFY(openAfterEscape);
-    QVERIFY(openAfterClose);
     QVERIFY(openAfterViewLog);
     QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(QDir::current().absoluteFilePath("rm000.LOG"))});
     QVERIFY(!dialog.isVisible());
+    // The files are named in full, not relative to a folder the user never chose.
+    QCOMPARE(dialog.findChild<QLabel*>("OutputPath")->toolTip(), QDir::current().absoluteFilePath("rm000.txt"));
+    QCOMPARE(dialog.findChild<QLabel*>("LogPath")->toolTip(), QDir::current().absoluteFilePath("rm000.LOG"));
+
+    // The title bar's close button does what Close does.
+    ResultDialog again(nullptr, stats, "rm000.txt", "rm000.LOG");
+    answers.Then([](QWidget* modal) { modal->close(); });
+    QCOMPARE(again.exec(), int(QDialog::Accepted));
+  }
+
+  void fonts_data() {
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("desktop font") << 0;
+    QTest::newRow("large font") << 20;
+  }
+
+  void resultBoxFitsTenDigitCounters_data() { fonts_data(); }
+  void resultBoxFitsTenDigitCounters() {
+    QFETCH(int, pointSize);
+    const FontRow font(pointSize);
+    const ConversionStats stats{2147483647, 1122000333, 1999999999, 1000000000, 2000000000};
+    const std::string deep = "/home/librarian/" + std::string(40, 'x') + "/references/rm000";
+    ResultDialog dialog(nullptr, stats, deep + ".txt", deep + ".LOG");
+    dialog.show();
+    QCOMPARE(dialog.findChild<QLabel*>("1009")->text(), QStringLiteral("2147483647"));
+    const QStringList faults = LayoutFaults(dialog);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    // The texts keep off the right frame as they keep off the left.
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+      const int textEnd = label->x() + std::min(label->width(), label->sizeHint().width());
+      QVERIFY2(dialog.width() - textEnd >= label->x() / 2, qPrintable(label->text()));
+    }
+    // A long path keeps its file name and gives the rest in its tooltip.
+    auto* log = dialog.findChild<QLabel*>("LogPath");
+    QVERIFY(log->text().endsWith(QStringLiteral("rm000.LOG")));
+    QCOMPARE(log->toolTip(), QString::fromStdString(deep + ".LOG"));
+  }
+
+  // Every dialog, its texts and its controls, in both fonts.
+  void everyDialogShowsItsTextsWhole_data() { fonts_data(); }
+  void everyDialogShowsItsTextsWhole() {
+    QFETCH(int, pointSize);
+    const FontRow font(pointSize);
+    const QString deep = "/home/librarian/" + QString(50, 'x') + "/pubmed-heart-failure-set.txt";
+    Settings settings;
+    std::vector<std::unique_ptr<QDialog>> dialogs;
+    dialogs.push_back(std::make_unique<AboutDialog>(nullptr));
+    dialogs.push_back(std::make_unique<InfoDialog>(nullptr, deep, deep, deep));
+    dialogs.push_back(std::make_unique<VersionDialog>(nullptr, settings));
+    dialogs.push_back(std::make_unique<ClearOutfileDialog>(nullptr));
+    for (const auto& dialog : dialogs) {
+      dialog->show();
+      const QStringList faults = LayoutFaults(*dialog);
+      QVERIFY2(faults.isEmpty(), qPrintable(dialog->objectName() + ": " + faults.join('\n')));
+      dialog->hide();
+    }
+    auto* input = dialogs[1]->findChild<QLabel*>("200");
+    QVERIFY(input->text().endsWith("pubmed-heart-failure-set.txt"));
+    QCOMPARE(input->toolTip(), deep);
+  }
+
+  void typeBoxLayout_data() { fonts_data(); }
+  void typeBoxLayout() {
+    QFETCH(int, pointSize);
+    const FontRow font(pointSize);
+    Settings settings;
+    settings.DefFilter = SRC_MEDLINE;
+    TypeDialog dialog(nullptr, settings);
+    dialog.show();
+    const QStringList faults = LayoutFaults(dialog);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    QStringList prefixes;
+    for (auto* label : dialog.findChild<QGroupBox*>()->findChildren<QLabel*>()) prefixes.append(label->text());
+    QCOMPARE(prefixes, (QStringList{"BM: BioMedNet", "CC: Current Contents", "GM: Grateful Med",
+                                    "HG: HealthGate", "KF: Knowledge Finder", "PM: PubMed",
+                                    "ML: MEDLINE (PubMed today)"}));
+    QVERIFY(dialog.findChild<QLabel*>("TodaysExports")->text().contains("without renaming"));
   }
 
   void clearOutfileBoxAnswers_data() {

@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -16,6 +18,7 @@
 #include "url_catcher.h"
 #include "engine/task_setup.h"
 #include "settings/settings_store.h"
+#include "shell/single_instance.h"
 #include "shell/status_bar.h"
 #include "shell/task_list_widget.h"
 #include "shell_test_support.h"
@@ -31,7 +34,7 @@ class MainWindowTest : public QObject {
 
   // The window over the settings file; during task number hookTask (from 1)
   // action is posted at the hookPump-th pump.
-  MainWindow& Open(bool quitWhenDone = false) {
+  MainWindow& Open(bool quitWhenDone = false, bool show = true) {
     MainWindowOptions options;
     options.settingsPath = SettingsPath();
     options.quitWhenDone = quitWhenDone;
@@ -43,7 +46,7 @@ class MainWindowTest : public QObject {
       (void)ConvertTask(path, state, hooking);
     };
     window_ = std::make_unique<MainWindow>(std::move(options));
-    window_->show();
+    if (show) window_->show();
     return *window_;
   }
   void During(int task, int pump, std::function<void()> action) {
@@ -209,7 +212,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(ReportedCounts(), QStringList{"20"});  // the halted task ran to its end
     QCOMPARE(w.windowTitle(), QStringLiteral("Tagwise (1 to do)"));
     QCOMPARE(w.TaskList()->count(), 1);
-    QCOMPARE(w.TaskList()->item(0)->text(), inputs[1]);
+    QCOMPARE(w.TaskList()->item(0)->toolTip(), inputs[1]);
 
     // While halted, "Current..." shows the next task to run.
     QString shown;
@@ -416,15 +419,14 @@ class MainWindowTest : public QObject {
     QVERIFY(!QFile::exists(Path("rm000.LOG")));
   }
 
-  void taskMessagesHaveNoCaptionOfTheirOwn() {
+  void taskMessagesCarryTheProgramsName() {
     MainWindow& w = Open();
     answers_->PressBox(QMessageBox::Ok).Press("1");
     const QString missing = Path("PM404.TXT");
     QVERIFY(Drop(DropTarget(), {missing}));
     QTRY_COMPARE(answers_->Unused(), 0);
     QTRY_COMPARE(w.Queue().PendingTasks(), 0);
-    QCOMPARE(answers_->Seen().value(0), " | " + QApplication::applicationDisplayName() +
-                                            " | Cannot read from " + missing + ". | " +
+    QCOMPARE(answers_->Seen().value(0), " | Tagwise | Cannot read from " + missing + ". | " +
                                             QString::number(QMessageBox::Warning));
   }
 
@@ -472,6 +474,191 @@ class MainWindowTest : public QObject {
     QTest::newRow("confirmed") << true;
     QTest::newRow("cancelled") << false;
   }
+  void dialogsOpenOverTheWindow() {
+    WriteInput(Path("rm000.txt"), 1);
+    const QString input = WriteInput(Path("PM1.TXT"), 1);
+    // Files named at start wait for the window to stand where it will be,
+    // away from the middle of the screen.
+    MainWindow& w = Open(false, false);
+    w.Action(CMD_HALT)->trigger();
+    w.move(40, 40);
+    const struct {
+      const char* what;
+      std::function<void()> open;
+    } cases[] = {
+        {"overwrite question of files named at start", [&] {
+           w.QueueFilesWhenShown({input});
+           QTest::qWait(20);
+           w.show();
+         }},
+        {"overwrite question of a drop", [&] { QVERIFY(Drop(DropTarget(), {input})); }},
+        {"message box", [&] { w.Action(CMD_CLEAR)->trigger(); w.Action(CMD_CURRENT)->trigger(); }},
+        {"dialog of the menu", [&] { w.Action(CMD_RM_VERSION)->trigger(); }},
+    };
+    for (const auto& c : cases) {
+      QPoint offset(9999, 9999);
+      answers_->Then([&](QWidget* modal) {
+        offset = modal->frameGeometry().center() - w.frameGeometry().center();
+        ModalAnswerer::Click(modal, modal->objectName() == "ClearOutFileBox" ? "2" : "");
+        if (modal->isVisible()) qobject_cast<QDialog*>(modal)->reject();
+      });
+      c.open();
+      QTRY_COMPARE(answers_->Unused(), 0);
+      QVERIFY2(offset.manhattanLength() <= 4,
+             qPrintable(QStringLiteral("%1: off by %2, %3").arg(c.what).arg(offset.x()).arg(offset.y())));
+      WriteInput(Path("rm000.txt"), 1);
+    }
+  }
+
+  void emptyListSaysWhereToDrop() {
+    MainWindow& w = Open();
+    w.Action(CMD_HALT)->trigger();
+    QLabel* hint = w.TaskList()->DropHint();
+    QCOMPARE(hint->text(), QStringLiteral("Drop PubMed or other exports here"));
+    QVERIFY(hint->isVisible());
+    QVERIFY(Drop(DropTarget(), {WriteInput(Path("PM1.TXT"), 1)}));
+    QTRY_COMPARE(w.Queue().PendingTasks(), 1);
+    QVERIFY(!hint->isVisible());
+    answers_->Press("1");
+    w.Action(CMD_HALT)->trigger();
+    QTRY_COMPARE(w.Queue().PendingTasks(), 0);
+    QVERIFY(hint->isVisible());
+  }
+
+  void addFilesQueuesAsADropDoes() {
+    WriteInput(Path("rm000.txt"), 1);
+    const QStringList inputs = {WriteInput(Path("PM1.TXT"), 1), WriteInput(Path("PM2.TXT"), 1)};
+    MainWindow& w = Open();
+    w.Action(CMD_HALT)->trigger();
+    answers_->Then([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog);
+      QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+      dialog->setDirectory(dir_->path());
+      dialog->findChild<QLineEdit*>("fileNameEdit")->setText("\"PM1.TXT\" \"PM2.TXT\"");
+      QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    });
+    answers_->Press("1010");  // the same question as a drop: append
+    w.Action(CMD_ADD_FILES)->trigger();
+    QTRY_COMPARE(answers_->Unused(), 0);
+    QCOMPARE(w.Queue().PendingTasks(), 2);
+    QVERIFY(answers_->Seen().value(1).startsWith("ClearOutFileBox"));
+    QCOMPARE(w.TaskList()->item(1)->toolTip(), inputs[1]);
+    QCOMPARE(w.TaskList()->item(1)->text(), "PM2.TXT — " + QDir::toNativeSeparators(dir_->path()));
+  }
+
+  void longPathsKeepTheirFileNames() {
+    const QString folder = Path(QString(60, 'f') + "/references of the cardiology department");
+    QVERIFY(QDir().mkpath(folder));
+    const QString input = WriteInput(folder + "/pubmed-heart-failure-set.txt", 1);
+    MainWindow& w = Open();
+    w.Action(CMD_HALT)->trigger();
+    QVERIFY(Drop(DropTarget(), {input}));
+    QTRY_COMPARE(w.Queue().PendingTasks(), 1);
+    const QListWidgetItem* entry = w.TaskList()->item(0);
+    QVERIFY2(entry->text().startsWith("pubmed-heart-failure-set.txt \u2014 "), qPrintable(entry->text()));
+    QVERIFY(entry->text().contains(QChar(0x2026)));
+    QVERIFY(w.TaskList()->fontMetrics().horizontalAdvance(entry->text()) < w.TaskList()->viewport()->width());
+    QCOMPARE(entry->toolTip(), input);
+  }
+
+  void deleteKeyDeletesTheSelectedTask() {
+    MainWindow& w = Open();
+    w.Action(CMD_HALT)->trigger();
+    QVERIFY(Drop(DropTarget(), {WriteInput(Path("PM1.TXT"), 1), WriteInput(Path("PM2.TXT"), 1)}));
+    QTRY_COMPARE(w.Queue().PendingTasks(), 2);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.TaskList()->setCurrentRow(1);
+    QTest::keyClick(w.TaskList(), Qt::Key_Delete);
+    QTRY_COMPARE(w.Queue().PendingTasks(), 1);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Tagwise (1 to do)"));
+  }
+
+  // The real program as the second launch: it hands its files, with a name
+  // that holds a line break, to this window and ends with 0; a socket left
+  // by a window that is gone stands in the way of neither.
+  void secondLaunchHandsItsFilesOver() {
+    const QString runtime = Path("run");
+    QVERIFY(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    const QString name = SingleInstance::DefaultServerName();
+    QVERIFY(name.startsWith(runtime));
+    WriteInput(name, 1);  // the stale socket of a window that crashed
+
+    WriteInput(Path("rm000.txt"), 1);
+    const QStringList inputs = {WriteInput(Path("PM1.TXT"), 1), WriteInput(Path("PM\nodd.TXT"), 1)};
+    MainWindow& w = Open();
+    w.Action(CMD_HALT)->trigger();
+    SingleInstance instance(name);
+    QCOMPARE(int(instance.Start({})), int(INSTANCE_FIRST));
+    connect(&instance, &SingleInstance::FilesReceived, &w, &MainWindow::TakeHandedOverFiles);
+    answers_->Press("1010");  // this window's own question
+
+    QProcess second;
+    second.setWorkingDirectory(dir_->path());
+    second.start(QStringLiteral(TAGWISE_PROGRAM), {"PM1.TXT", "PM\nodd.TXT"});
+    QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 20000);
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_COMPARE(w.Queue().PendingTasks(), 2);
+    QCOMPARE(QString::fromStdString(w.Queue().Text(0)), inputs[0]);
+    QCOMPARE(QString::fromStdString(w.Queue().Text(1)), inputs[1]);
+    QVERIFY(QFile::exists(Path("rm000.txt")));  // appended to, not deleted
+  }
+
+  // Two launches at the same moment, with no window yet: one becomes the
+  // window and the other hands its file to it, a few times over.
+  void twoLaunchesAtOnceMakeOneWindow() {
+    const QStringList inputs = {WriteInput(Path("PM1.TXT"), 1), WriteInput(Path("PM2.TXT"), 1)};
+    for (int round = 0; round < 3; ++round) {
+      const QString home = Path(QStringLiteral("round%1").arg(round));
+      QVERIFY(QDir().mkpath(home + "/run"));
+      QFile::setPermissions(home + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert("XDG_RUNTIME_DIR", home + "/run");
+      environment.insert("XDG_CONFIG_HOME", home + "/config");
+      QProcess launches[2];
+      for (int i = 0; i < 2; ++i) {
+        launches[i].setProcessEnvironment(environment);
+        launches[i].setWorkingDirectory(home);
+        launches[i].start(QStringLiteral(TAGWISE_PROGRAM), {inputs[i]});
+      }
+      const auto ended = [&] {
+        return int(launches[0].state() == QProcess::NotRunning) + int(launches[1].state() == QProcess::NotRunning);
+      };
+      QTRY_COMPARE_WITH_TIMEOUT(ended(), 1, 20000);
+      QTest::qWait(300);
+      QCOMPARE(ended(), 1);  // the window stays
+      const int handedOver = launches[0].state() == QProcess::NotRunning ? 0 : 1;
+      QCOMPARE(launches[handedOver].exitCode(), 0);
+      launches[1 - handedOver].kill();
+      launches[1 - handedOver].waitForFinished();
+    }
+  }
+
+  // Started by the desktop entry, in a folder the user never chose, the
+  // program writes a relative output file into the documents folder.
+  void fromTheDesktopTheOutputGoesToDocuments() {
+    QVERIFY(QDir().mkpath(Path("launcher")));
+    const QString input = WriteInput(Path("PM1.TXT"), 2);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", Path("home"));
+    environment.insert("XDG_CONFIG_HOME", Path("home/.config"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(Path("launcher"));
+    program.start(QStringLiteral(TAGWISE_PROGRAM), {"--from-desktop", "--quit-when-done", input});
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(QFile::exists(Path("home/Documents/rm000.txt")));
+    QVERIFY(QFile::exists(Path("home/Documents/rm000.LOG")));
+    QVERIFY(!QFile::exists(Path("launcher/rm000.txt")));
+  }
+
   void outputFileDialog() {
     QFETCH(bool, confirm);
     MainWindow& w = Open();

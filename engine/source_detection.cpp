@@ -1,0 +1,91 @@
+#include "engine/source_detection.h"
+
+#include <algorithm>
+
+#include "core/sources.h"
+#include "core/tag_shape.h"
+
+namespace tagwise {
+
+std::size_t FindFirstTagLine(std::string_view probe) {
+  for (std::size_t i = 0; i + 7 <= probe.size(); ++i) {
+    const std::string_view at = probe.substr(i + 2, 4);
+    if (at == "ID- " || at == "  - ") return i;
+  }
+  return probe.size();
+}
+
+SourceType SourceFromFileName(const std::string& path, int defFilter) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name =
+      slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+  if (name.size() >= 2) {
+    for (const SourceInfo& info : SOURCES) {
+      if (ToCapital(name[0]) == info.prefix[0] && ToCapital(name[1]) == info.prefix[1]) {
+        return info.source;
+      }
+    }
+  }
+  return static_cast<SourceType>(defFilter);
+}
+
+namespace {
+
+constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+
+bool IsBlankLineChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The offset in head of the first line of text behind a byte-order mark
+// and blank lines.
+std::size_t FirstTextLine(std::string_view head) {
+  std::size_t at = head.starts_with(UTF8_BOM) ? UTF8_BOM.size() : 0;
+  std::size_t lineStart = at;
+  for (; at < head.size() && IsBlankLineChar(head[at]); ++at) {
+    if (head[at] == '\n' || head[at] == '\r') lineStart = at + 1;
+  }
+  return at < head.size() ? lineStart : head.size();
+}
+
+// Where today's MEDLINE format would begin in head: its first text line
+// when that begins with a tag column of the format, else the first tag
+// line of the probe.
+std::size_t MedlineStart(std::string_view head) {
+  const std::size_t text = FirstTextLine(head);
+  if (IsMedlineTagColumn(head.substr(text))) return text;
+  return FindFirstTagLine(head.substr(0, PROBE_LENGTH));
+}
+
+}  // namespace
+
+bool IsTodaysMedline(std::string_view head) {
+  const std::string_view text = head.substr(std::min(head.size(), MedlineStart(head)));
+  if (!IsMedlineTagColumn(text)) return false;
+  // The lines of the first reference, up to its empty line: a tag of three
+  // or four letters shows the format. Wrapped lines of today's format are
+  // indented, and the old format's continuation lines are too.
+  for (std::size_t line = 0; line < text.size();) {
+    std::size_t end = text.find('\n', line);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view content = text.substr(line, end - line);
+    if (content.ends_with('\r')) content.remove_suffix(1);
+    if (content.find_first_not_of(" \t") == std::string_view::npos) return false;
+    if (IsLongMedlineTagColumn(content) && !content.starts_with("PMID- ")) return true;
+    line = end + 1;
+  }
+  return false;
+}
+
+std::size_t FirstTagLine(std::string_view head, SourceType source) {
+  if (source == SRC_MEDLINE) return std::min(head.size(), MedlineStart(head));
+  return FindFirstTagLine(head.substr(0, PROBE_LENGTH));
+}
+
+SourceType DetectSource(const std::string& path, std::string_view head, const Settings& settings) {
+  const auto byDefault = static_cast<SourceType>(settings.DefFilter);
+  const SourceType byName = settings.AutoDetect == 0 ? byDefault : SourceFromFileName(path, -1);
+  const bool maybeMedline = byName == -1 || byName == SRC_PUBMED || byName == SRC_GRATEFUL_MED;
+  if (maybeMedline && IsTodaysMedline(head)) return SRC_MEDLINE;
+  return byName == -1 ? byDefault : byName;
+}
+
+}  // namespace tagwise
