@@ -168,10 +168,13 @@ void AddOptions(CLI::App& app, Options& options) {
                    "One output per input, named after it with the extension .ris, and its log beside "
                    "it; each starts empty unless --append")
           ->excludes(output);
+  // The folder must exist; its check adds no name of its own to DIR.
+  CLI::Validator existingFolder = CLI::ExistingDirectory;
+  existingFolder.description("");
   app.add_option("--output-dir", options.outputDir,
                  "With --each: the folder of the outputs and their logs")
       ->type_name("DIR")
-      ->check(CLI::ExistingDirectory)
+      ->check(existingFolder)
       ->needs(each);
   CLI::Option* append =
       app.add_flag("--append", options.append, "With --each: append to the outputs that exist");
