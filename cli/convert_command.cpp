@@ -79,7 +79,8 @@ bool DeleteOldFiles(const std::vector<std::string>& paths, const std::vector<std
 // be read keeps the old output that an overwrite would delete.
 bool Readable(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && ::access(path.c_str(), R_OK) == 0;
+  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
+         ::access(path.c_str(), R_OK) == 0;
 }
 
 // What the command line was asked for.
@@ -134,7 +135,8 @@ void PrintSummary(std::FILE* out, const TaskState& state, const Options& options
                  options.OutputOnStdout() ? "standard output" : state.outputPath.c_str());
   }
   if (options.LogOnStdout() || options.LogOnStderr()) {
-    std::fprintf(out, "Log file:    %s\n", options.LogOnStdout() ? "standard output" : "standard error");
+    std::fprintf(out, "Log file:    %s\n",
+                 options.LogOnStdout() ? "standard output" : "standard error");
   } else if (options.each && !options.log) {
     std::fprintf(out, "Log files:   beside the outputs\n");
   } else {
@@ -154,7 +156,8 @@ void AddOptions(CLI::App& app, Options& options) {
     on->excludes(off);
   };
 
-  app.add_option("FILE", options.files, "Input files to convert; - reads standard input")->required();
+  app.add_option("FILE", options.files, "Input files to convert; - reads standard input")
+      ->required();
   CLI::Option* output =
       app.add_option("-o,--output", options.output,
                      "Output file (DefOutfile); the log is named after it; - writes the records to "
@@ -164,9 +167,10 @@ void AddOptions(CLI::App& app, Options& options) {
                  "Log file instead of the one named after the output; - is standard output")
       ->type_name("PATH");
   CLI::Option* each =
-      app.add_flag("--each", options.each,
-                   "One output per input, named after it with the extension .ris, and its log beside "
-                   "it; each starts empty unless --append")
+      app.add_flag(
+             "--each", options.each,
+             "One output per input, named after it with the extension .ris, and its log beside "
+             "it; each starts empty unless --append")
           ->excludes(output);
   // The folder must exist; its check adds no name of its own to DIR.
   CLI::Validator existingFolder = CLI::ExistingDirectory;
@@ -251,10 +255,11 @@ std::vector<std::string> FilesToDeleteFirst(const Options& options, const std::s
 }  // namespace
 
 int RunConvertCommand(int argc, char** argv) {
-  CLI::App app{"Converts MEDLINE-type reference exports into RIS import files.\n"
-               "One task per FILE, in order; the references are appended to the output file\n"
-               "and every suspect reference is listed in the log beside it.",
-               "tagwise-convert"};
+  CLI::App app{
+      "Converts MEDLINE-type reference exports into RIS import files.\n"
+      "One task per FILE, in order; the references are appended to the output file\n"
+      "and every suspect reference is listed in the log beside it.",
+      "tagwise-convert"};
   Options options;
   AddOptions(app, options);
   try {
@@ -281,7 +286,8 @@ int RunConvertCommand(int argc, char** argv) {
   std::vector<EachTask> tasks;
   if (options.each) {
     std::string problem;
-    tasks = PlanEachTasks(options.files, options.outputDir.value_or(""), options.SharedLog(), problem);
+    tasks =
+        PlanEachTasks(options.files, options.outputDir.value_or(""), options.SharedLog(), problem);
     if (tasks.empty()) {
       std::fprintf(stderr, "tagwise-convert: %s\n", problem.c_str());
       return EXIT_USAGE;
@@ -324,7 +330,8 @@ int RunConvertCommand(int argc, char** argv) {
     if (outcome == TASK_WRITE_FAILED) break;
   }
   if (!options.quiet) {
-    PrintSummary(options.OutputOnStdout() || options.LogOnStdout() ? stderr : stdout, state, options);
+    PrintSummary(options.OutputOnStdout() || options.LogOnStdout() ? stderr : stdout, state,
+                 options);
   }
   state.stats = ConversionStats{};
   if (ConsoleHost::Interrupted()) return EXIT_INTERRUPTED;

@@ -41,9 +41,10 @@ class WrittenFiles {
     }
     const auto [at, added] = writerByKey_.emplace(key, input);
     if (added || at->second == input) return true;
-    problem = "Cannot write to " + path + ": " +
-              (at->second.empty() ? "it is the log of every task."
-                                  : at->second + " and " + input + " would both be converted into it.");
+    problem =
+        "Cannot write to " + path + ": " +
+        (at->second.empty() ? "it is the log of every task."
+                            : at->second + " and " + input + " would both be converted into it.");
     return false;
   }
 
@@ -56,10 +57,12 @@ class WrittenFiles {
 
 std::string EachOutputPath(std::string_view inputPath, std::string_view outputDir) {
   const std::size_t slash = inputPath.rfind('/');
-  const std::string_view name = slash == std::string_view::npos ? inputPath : inputPath.substr(slash + 1);
+  const std::string_view name =
+      slash == std::string_view::npos ? inputPath : inputPath.substr(slash + 1);
   if (name.empty() || name == "." || name == "..") return {};
   const std::size_t dot = name.rfind('.');
-  const std::string_view stem = (dot == std::string_view::npos || dot == 0) ? name : name.substr(0, dot);
+  const std::string_view stem =
+      (dot == std::string_view::npos || dot == 0) ? name : name.substr(0, dot);
 
   std::string path;
   if (!outputDir.empty()) {

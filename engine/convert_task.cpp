@@ -146,9 +146,9 @@ TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& ho
   state.outputPath = state.settings.DefOutfile;
   state.logPath = state.logFile.empty() ? LogPathFor(state.outputPath) : state.logFile;
   TaskFiles files;
-  TaskOutcome outcome = OpenTaskFiles(inputPath, state.outputPath, state.logPath,
-                                      LogHeader(state.settings.RMVersion), host, files,
-                                      {inputFd, state.outputFd, state.logFd});
+  TaskOutcome outcome =
+      OpenTaskFiles(inputPath, state.outputPath, state.logPath, LogHeader(state.settings.RMVersion),
+                    host, files, {inputFd, state.outputFd, state.logFd});
   state.currentSource = DetectSource(inputPath, files.head, state.settings);
   const std::size_t firstTagLine = FirstTagLine(files.head, state.currentSource);
   if (outcome == TASK_DONE) outcome = ConvertReferences(files, firstTagLine, state, host);

@@ -53,7 +53,8 @@ TaskOutcome OpenTaskFiles(const std::string& inputPath, const std::string& outpu
     }
   }
 
-  const bool outputOpen = OpenAppendFile(files.output, outputPath, streams.output, files.input, host);
+  const bool outputOpen =
+      OpenAppendFile(files.output, outputPath, streams.output, files.input, host);
   bool logOpen = OpenAppendFile(files.log, logPath, streams.log, files.input, host);
   if (logOpen) {
     const bool header = files.log.Write(logHeader);

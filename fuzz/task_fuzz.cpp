@@ -94,7 +94,8 @@ Run RunTask(const std::string& inputPath, const tagwise::Settings& settings, std
   state.settings.DefOutfile = outputPath;
   state.readBlockSize = blockSize;
   state.gatherWrites = gatherWrites;
-  const int outputFd = outputOnDescriptor ? ::open(outputPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
+  const int outputFd =
+      outputOnDescriptor ? ::open(outputPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
   state.outputFd = outputFd;
   QuietHost host;
   Run run;
@@ -218,14 +219,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Run streamed = RunTask(inputPath, settings, tagwise::READ_BLOCK_SIZE, 0, true, true);
   Check(streamed.output == run.output && streamed.log == run.log,
         "an output on a descriptor gets what an output file gets");
-  const Run streamBlocks = RunTask(inputPath, settings, tagwise::READ_BLOCK_SIZE, fileLimit, true, true);
-  const Run streamOneByOne = RunTask(inputPath, settings, tagwise::READ_BLOCK_SIZE, fileLimit, false, true);
-  Check(streamBlocks.output == streamOneByOne.output && streamBlocks.log == streamOneByOne.log &&
-            streamBlocks.outcome == streamOneByOne.outcome &&
-            streamBlocks.messages == streamOneByOne.messages &&
-            streamBlocks.stats.ReferencesDetected == streamOneByOne.stats.ReferencesDetected &&
-            streamBlocks.stats.ReferencesNotConverted == streamOneByOne.stats.ReferencesNotConverted,
-        "a failed write to a descriptor ends the task the same way whether written in blocks or not");
-  Check(run.output.starts_with(streamBlocks.output), "what went to a descriptor before a failed write is intact");
+  const Run streamBlocks =
+      RunTask(inputPath, settings, tagwise::READ_BLOCK_SIZE, fileLimit, true, true);
+  const Run streamOneByOne =
+      RunTask(inputPath, settings, tagwise::READ_BLOCK_SIZE, fileLimit, false, true);
+  Check(
+      streamBlocks.output == streamOneByOne.output && streamBlocks.log == streamOneByOne.log &&
+          streamBlocks.outcome == streamOneByOne.outcome &&
+          streamBlocks.messages == streamOneByOne.messages &&
+          streamBlocks.stats.ReferencesDetected == streamOneByOne.stats.ReferencesDetected &&
+          streamBlocks.stats.ReferencesNotConverted == streamOneByOne.stats.ReferencesNotConverted,
+      "a failed write to a descriptor ends the task the same way whether written in blocks or not");
+  Check(run.output.starts_with(streamBlocks.output),
+        "what went to a descriptor before a failed write is intact");
   return 0;
 }

@@ -35,7 +35,8 @@ std::size_t Count(const std::string& text, const std::string& part) {
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
   }
   return text;
@@ -50,14 +51,15 @@ struct RunResult {
 // Runs tagwise-convert in dir with the default settings, standard input
 // from the file stdinPath (or empty), and keeps what it printed.
 // stdoutFd, when given, receives standard output instead.
-RunResult Convert(const fs::path& dir, const std::vector<std::string>& args, const std::string& stdinPath = "",
-            int stdoutFd = -1) {
+RunResult Convert(const fs::path& dir, const std::vector<std::string>& args,
+                  const std::string& stdinPath = "", int stdoutFd = -1) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
     ::setenv("XDG_CONFIG_HOME", (dir / ".config").c_str(), 1);
     const int in = ::open(stdinPath.empty() ? "/dev/null" : stdinPath.c_str(), O_RDONLY);
-    const int out = stdoutFd >= 0 ? stdoutFd : ::open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out =
+        stdoutFd >= 0 ? stdoutFd : ::open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) ::_exit(127);
     ::dup2(in, 0);
@@ -145,7 +147,7 @@ TEST_F(PipelineTest, StandardInputToStandardOutputIsTheFileRunByteForByte) {
 
 TEST_F(PipelineTest, WithRecordsOnStandardOutputTheSummaryGoesToStandardError) {
   const RunResult run = Convert(dir_, {"-", "-o", "-", "--log", "refs.LOG"},
-                          (fs::path(TAGWISE_EXAMPLES_DIR) / "pubmed-heart-set.txt").string());
+                                (fs::path(TAGWISE_EXAMPLES_DIR) / "pubmed-heart-set.txt").string());
   EXPECT_EQ(0, run.status) << run.err;
   EXPECT_EQ(0u, run.out.find("\r\nTY  - ")) << run.out.substr(0, 200);
   EXPECT_EQ(std::string::npos, run.out.find("Files processed"));
@@ -156,7 +158,7 @@ TEST_F(PipelineTest, TheLogGoesWhereLogSays) {
   CopyExample("pubmed-heart-set.txt", "heart.nbib");
   const struct {
     std::vector<std::string> args;
-    const char* logFile;    // the file that holds the log section, or "" for a stream
+    const char* logFile;  // the file that holds the log section, or "" for a stream
     bool logOnStdout;
     bool logOnStderr;
   } kCases[] = {
@@ -194,12 +196,14 @@ TEST_F(PipelineTest, EachInputGetsItsOwnOutputAndLog) {
   fs::remove(dir_ / "PM001.expected");
   fs::remove(dir_ / "PM001.LOG");
 
-  const RunResult beside = Convert(dir_, {"-q", "--each", "exports/PM001.TXT", "exports/KF001.TXT", "exports/heart.nbib"});
+  const RunResult beside = Convert(
+      dir_, {"-q", "--each", "exports/PM001.TXT", "exports/KF001.TXT", "exports/heart.nbib"});
   EXPECT_EQ(0, beside.status) << beside.err;
-  EXPECT_EQ((std::vector<std::string>{"exports/KF001.LOG", "exports/KF001.TXT", "exports/KF001.ris",
-                                      "exports/PM001.LOG", "exports/PM001.TXT", "exports/PM001.ris",
-                                      "exports/heart.LOG", "exports/heart.nbib", "exports/heart.ris"}),
-            Files(dir_));
+  EXPECT_EQ(
+      (std::vector<std::string>{"exports/KF001.LOG", "exports/KF001.TXT", "exports/KF001.ris",
+                                "exports/PM001.LOG", "exports/PM001.TXT", "exports/PM001.ris",
+                                "exports/heart.LOG", "exports/heart.nbib", "exports/heart.ris"}),
+      Files(dir_));
   EXPECT_EQ(pm001, ReadFile(dir_ / "exports/PM001.ris"));
   const std::string log = ReadFile(dir_ / "exports/PM001.LOG");
   EXPECT_EQ(1u, Count(log, "log for input file:\r\nexports/PM001.TXT\r\n"));
@@ -225,16 +229,19 @@ TEST_F(PipelineTest, EachWithAnOutputFolderLeavesTheInputsFolderAlone) {
   WriteFile(dir_ / "ris/KF001.ris", "old\r\n");
   WriteFile(dir_ / "ris/KF001.LOG", "old\r\n");
 
-  const RunResult run = Convert(dir_, {"-q", "--each", "--output-dir", "ris", "exports/PM001.TXT", "exports/KF001.TXT"});
+  const RunResult run = Convert(
+      dir_, {"-q", "--each", "--output-dir", "ris", "exports/PM001.TXT", "exports/KF001.TXT"});
   EXPECT_EQ(0, run.status) << run.err;
   EXPECT_EQ((std::vector<std::string>{"exports/KF001.TXT", "exports/PM001.TXT", "ris/KF001.LOG",
                                       "ris/KF001.ris", "ris/PM001.LOG", "ris/PM001.ris"}),
             Files(dir_));
-  EXPECT_EQ(std::string::npos, ReadFile(dir_ / "ris/KF001.ris").find("old")) << "the old output was kept";
+  EXPECT_EQ(std::string::npos, ReadFile(dir_ / "ris/KF001.ris").find("old"))
+      << "the old output was kept";
   EXPECT_EQ(1u, Count(ReadFile(dir_ / "ris/PM001.LOG"), "Output went to ris/PM001.ris\r\n"));
 
   // An input that cannot be read does not cost the output it had.
-  const RunResult missing = Convert(dir_, {"-q", "--each", "--output-dir", "ris", "exports/KF001.TXT", "exports/GONE.TXT"});
+  const RunResult missing = Convert(
+      dir_, {"-q", "--each", "--output-dir", "ris", "exports/KF001.TXT", "exports/GONE.TXT"});
   EXPECT_EQ(1, missing.status);
   EXPECT_NE(std::string::npos, missing.err.find("Cannot read from exports/GONE.TXT"));
   WriteFile(dir_ / "ris/GONE.ris", "kept\r\n");
@@ -264,15 +271,16 @@ TEST_F(PipelineTest, CombinationsThatMakeNoSenseAreUsageErrors) {
     const RunResult run = Convert(dir_, c.args);
     EXPECT_EQ(2, run.status);
     EXPECT_NE(std::string::npos, run.err.find(c.says)) << run.err;
-    EXPECT_EQ((std::vector<std::string>{"PM001.TXT", "sub/PM001.TXT"}), Files(dir_)) << "something was written";
+    EXPECT_EQ((std::vector<std::string>{"PM001.TXT", "sub/PM001.TXT"}), Files(dir_))
+        << "something was written";
   }
 }
 
 // A reference of about 1 KB.
 std::string Reference(int n) {
   return "PMID- " + std::to_string(n) + "\r\nAU  - Smith JA\r\nTI  - Title " + std::to_string(n) +
-         "\r\nAB  - " + std::string(900, 'a') + "\r\nPT  - Review\r\nSO  - Lancet 1996;347:" +
-         std::to_string(n) + "\r\n\r\n";
+         "\r\nAB  - " + std::string(900, 'a') +
+         "\r\nPT  - Review\r\nSO  - Lancet 1996;347:" + std::to_string(n) + "\r\n\r\n";
 }
 
 TEST_F(PipelineTest, AReaderThatGoesAwayEndsTheRunAfterWholeRecords) {
@@ -298,8 +306,9 @@ TEST_F(PipelineTest, AReaderThatGoesAwayEndsTheRunAfterWholeRecords) {
     ::_exit(0);
   }
   ::close(pipeFds[0]);
-  const RunResult run = Convert(dir_, {"-q", "--source", "PM", "-", "PM002.TXT", "-o", "-", "--log", "out.LOG"},
-                          (dir_ / "PM001.TXT").string(), pipeFds[1]);
+  const RunResult run =
+      Convert(dir_, {"-q", "--source", "PM", "-", "PM002.TXT", "-o", "-", "--log", "out.LOG"},
+              (dir_ / "PM001.TXT").string(), pipeFds[1]);
   ::close(pipeFds[1]);
   ::waitpid(reader, nullptr, 0);
 

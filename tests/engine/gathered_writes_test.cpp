@@ -51,7 +51,8 @@ struct TaskRun {
 // error are), which the task cannot cut back.
 enum Stream { NO_STREAM, OUTPUT_STREAM, LOG_STREAM };
 
-TaskRun Convert(const std::string& input, rlim_t fileSizeLimit, bool gather, Stream stream = NO_STREAM) {
+TaskRun Convert(const std::string& input, rlim_t fileSizeLimit, bool gather,
+                Stream stream = NO_STREAM) {
   TempDir dir;
   WriteFile(dir / "PM001.TXT", input);
   TaskState state;
