@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,8 +87,7 @@ bool Readable(const std::string& path) {
 // What the command line was asked for.
 struct Options {
   std::vector<std::string> files;
-  std::optional<std::string> output, log, outputDir, source, config;
-  std::optional<int> rmVersion;
+  std::optional<std::string> output, log, outputDir, source, config, rmVersion;
   std::optional<bool> errorTag, errorAuthor, report;
   bool each = false, append = false, overwrite = false, quiet = false;
 
@@ -185,8 +185,10 @@ void AddOptions(CLI::App& app, Options& options) {
   app.add_option("-s,--source", options.source,
                  "Data source of every file, by name or prefix: " + SourceList())
       ->type_name("SOURCE");
-  app.add_option("--rm-version", options.rmVersion, "Reference Manager version")
-      ->check(CLI::IsMember({6, 7, 8}));
+  app.add_option("--rm-version", options.rmVersion,
+                 "Reference Manager version; today: the RIS of Zotero, EndNote, Mendeley and others")
+      ->check(CLI::IsMember({"6", "7", "8", "today"}))
+      ->type_name("6|7|8|today");
   addToggle("error-tag", options.errorTag, "Mark references with unknown tags (ErrorTag)");
   addToggle("error-author", options.errorAuthor,
             "A reference without author is an error; off: \"Anonymous\" (ErrorAuthor)");
@@ -213,7 +215,10 @@ bool ApplyOptions(const Options& options, Settings& settings) {
     settings.AutoDetect = 0;
     settings.DefFilter = *chosen;
   }
-  if (options.rmVersion) settings.RMVersion = *options.rmVersion - 6;
+  // The RMVersion of each name the option takes.
+  static const std::map<std::string, int> RM_VERSIONS = {
+      {"6", 0}, {"7", 1}, {"8", 2}, {"today", RM_VERSION_TODAY}};
+  if (options.rmVersion) settings.RMVersion = RM_VERSIONS.at(*options.rmVersion);
   if (options.errorTag) settings.ErrorTag = *options.errorTag ? 1 : 0;
   if (options.errorAuthor) settings.ErrorAuthor = *options.errorAuthor ? 1 : 0;
   if (options.report) settings.Notify = *options.report ? 1 : 0;

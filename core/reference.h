@@ -30,6 +30,10 @@ struct Reference {
   std::uint8_t warningMask = 0;   // WARN_ bits
   std::uint8_t pubTypeKeywords = 0;  // the publication-type keywords written
   ReferenceType type = TYPE_JOURNAL;
+  // A line that the filter keeps back while a better one may still come
+  // (of several ISSNs, the best so far); it ends the record. The record
+  // itself is only ever appended to.
+  std::string heldLine;
 
   // Appends text to the record, or nothing when it would pass the cap
   // (then tooLong is set). Whole lines are appended at once, so the record
@@ -82,6 +86,7 @@ struct Reference {
     warningMask = 0;
     pubTypeKeywords = 0;
     type = TYPE_JOURNAL;
+    heldLine.clear();
   }
 };
 

@@ -42,6 +42,9 @@ enum ReferenceType : std::uint8_t {
   TYPE_JOURNAL = 0,  // TY  - JOUR
   TYPE_BOOK = 1,     // TY  - BOOK
   TYPE_CHAPTER = 2,  // TY  - CHAP
+  // Told apart only in the RIS of today.
+  TYPE_CONFERENCE = 3,  // TY  - CONF
+  TYPE_DATASET = 4,     // TY  - DATA
 };
 
 // WarningMask bits: what a reviewer should know of a reference that
@@ -77,8 +80,21 @@ struct Settings {
   int AutoDetect = 1;
   int DefFilter = 0;
   int StayOnTop = 0;
-  int RMVersion = 0;  // 0 = Reference Manager 6, 1 = 7, 2 = 8
+  int RMVersion = 0;  // 0 = Reference Manager 6, 1 = 7, 2 = 8, 3 = RIS of today
 };
+
+// The RMVersion of the RIS that today's reference managers read best
+// (Zotero, EndNote, Mendeley and others); 0 to 2 are Reference Manager 6 to
+// 8.
+inline constexpr int RM_VERSION_TODAY = 3;
+
+// The two sets of RIS tag choices: Reference Manager's, for RMVersion 0 to
+// 2 (and any value the settings store did not take), and today's.
+enum class RisDialect { ReferenceManager, Today };
+
+inline RisDialect DialectOf(const Settings& settings) {
+  return settings.RMVersion == RM_VERSION_TODAY ? RisDialect::Today : RisDialect::ReferenceManager;
+}
 
 // The run-wide counters, shown when the queue is done and then reset.
 struct ConversionStats {

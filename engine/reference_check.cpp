@@ -8,7 +8,8 @@ namespace tagwise {
 namespace {
 
 // By ReferenceType.
-constexpr std::string_view TYPE_LINES[] = {"TY  - JOUR\r\n", "TY  - BOOK\r\n", "TY  - CHAP\r\n"};
+constexpr std::string_view TYPE_LINES[] = {"TY  - JOUR\r\n", "TY  - BOOK\r\n", "TY  - CHAP\r\n",
+                                           "TY  - CONF\r\n", "TY  - DATA\r\n"};
 constexpr std::string_view END_LINE = "ER  - \r\n";
 
 struct ErrorLine {
@@ -49,7 +50,7 @@ std::string_view TypeLine(const Reference& ref) {
 // located by it, so it stands for the journal, the volume and the pages.
 std::uint8_t CheckedFields(const Reference& ref) {
   std::uint8_t found = ref.foundMask;
-  if (ref.type != TYPE_JOURNAL && (found & FOUND_PUBLISHER) != 0) {
+  if ((ref.type == TYPE_BOOK || ref.type == TYPE_CHAPTER) && (found & FOUND_PUBLISHER) != 0) {
     found |= FOUND_JOURNAL | FOUND_VOLUME | FOUND_START_PAGE;
   }
   return found & FOUND_COMPLETE;
@@ -84,6 +85,7 @@ void WriteTo(AppendFile& file, std::string_view text, bool& failed, int& lastErr
 void FinishReference(Reference& ref, TaskProgress& progress, bool errorAuthor,
                      AppendFile& output, AppendFile& log, ConversionStats& stats,
                      std::string& scratch) {
+  if (!ref.heldLine.empty()) ref.Append(ref.heldLine);
   if (!errorAuthor && (ref.foundMask & FOUND_AUTHOR) == 0) {
     ref.Append("AU  - Anonymous\r\n");
     ref.foundMask |= FOUND_AUTHOR;

@@ -21,7 +21,8 @@ struct TaskProgress {
   int lastWriteError = 0;          // errno of the last failed write
 };
 
-// Writes the finished reference ref to output as an RIS record, or into
+// Ends the record of ref with the line its filter held back, if any, then
+// writes the finished reference to output as an RIS record, or into
 // log with the reasons, or both; counts it in stats and clears ref and the
 // conversion-error flag. errorAuthor is the setting of that name. A failed
 // write sets the write-failure flag of its file; the remaining writes of

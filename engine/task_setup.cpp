@@ -15,8 +15,8 @@ namespace tagwise {
 namespace {
 
 // The name of each Reference Manager version in the log header, by
-// RMVersion.
-constexpr std::string_view HEADER_DIALECTS[] = {"RefMan6", "RefMan7", "RefMan8"};
+// RMVersion; the last one is the RIS of today's reference managers.
+constexpr std::string_view HEADER_DIALECTS[] = {"RefMan6", "RefMan7", "RefMan8", "RIS"};
 
 }  // namespace
 

@@ -16,7 +16,8 @@ namespace tagwise {
 TaskState MakeTaskState(const Settings& settings);
 
 // The text that opens each task's log section for the Reference Manager
-// version rmVersion (0 is version 6); another value gives version 6's.
+// version rmVersion (0 is version 6, 3 the RIS of today, "RIS"); another
+// value gives version 6's.
 std::string LogHeader(int rmVersion);
 
 enum DeleteResult : int {

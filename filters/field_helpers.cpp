@@ -46,7 +46,7 @@ std::string_view Splitter::Next(std::string_view separators) {
   return text_.substr(start, end - start);
 }
 
-int FormatAuthor(Reference& ref, std::string_view name) {
+int FormatAuthor(Reference& ref, std::string_view name, NameJoin join) {
   if (name.empty()) return 0;
   if (name == "et al") {
     AppendWholeLine(ref, {"AU  - et al.\r\n"});
@@ -72,8 +72,11 @@ int FormatAuthor(Reference& ref, std::string_view name) {
     }
   }
   const auto initialCount = static_cast<std::size_t>(std::count_if(initials.begin(), initials.end(), IsCapital));
-  const std::size_t length =
-      6 + surname.size() + 1 + 2 * initialCount + (hasSuffix ? suffix.size() + 2 : 0) + 2;
+  // A blank only where something follows the comma: "WHO," stays as it is.
+  const std::string_view suffixComma = join == NameJoin::Spaced ? ", " : ",";
+  const std::string_view surnameComma = initialCount > 0 || hasSuffix ? suffixComma : ",";
+  const std::size_t length = 6 + surname.size() + surnameComma.size() + 2 * initialCount +
+                             (hasSuffix ? suffixComma.size() + suffix.size() + 1 : 0) + 2;
   if (!ref.Fits(length)) return 1;
   // The line is written in place: the record grows once by its length.
   const std::size_t old = ref.record.size();
@@ -85,7 +88,7 @@ int FormatAuthor(Reference& ref, std::string_view name) {
   };
   put("AU  - ");
   put(surname);
-  *out++ = ',';
+  put(surnameComma);
   for (char c : initials) {
     if (IsCapital(c)) {
       *out++ = c;
@@ -93,7 +96,7 @@ int FormatAuthor(Reference& ref, std::string_view name) {
     }
   }
   if (hasSuffix) {
-    *out++ = ',';
+    put(suffixComma);
     put(suffix);
     *out++ = '.';
   }
@@ -126,7 +129,8 @@ FilterResult AddTitlePart(std::string_view field, Reference& ref) {
   return FILTER_OK;
 }
 
-FilterResult ParseSource(std::string_view field, Reference& ref, VolumeOption volume) {
+FilterResult ParseSource(std::string_view field, Reference& ref, VolumeOption volume,
+                         RisDialect dialect) {
   FilterResult status = FILTER_OK;
   auto fail = [&] {
     ref.errorMask |= ERR_SOURCE;
@@ -149,8 +153,7 @@ FilterResult ParseSource(std::string_view field, Reference& ref, VolumeOption vo
     } else {
       fail();
     }
-    AppendWholeLine(ref, {"JO  - ", journal, "\r\n"});
-    ref.foundMask |= FOUND_JOURNAL;
+    AppendJournal(ref, journal, dialect);
   }
 
   const std::string_view volumeAndIssue = split.Next(":");
@@ -266,8 +269,21 @@ FilterResult RetagField(std::string_view field, Reference& ref, std::string_view
   return FILTER_OK;
 }
 
+void AppendJournal(Reference& ref, std::string_view journal, RisDialect dialect) {
+  if (dialect == RisDialect::Today) {
+    AppendWholeLine(ref, {"T2  - ", journal, "\r\nJ2  - ", journal, "\r\n"});
+  } else {
+    AppendWholeLine(ref, {"JO  - ", journal, "\r\n"});
+  }
+  ref.foundMask |= FOUND_JOURNAL;
+}
+
 std::string_view AddressTag(const Settings& settings) {
   return settings.RMVersion > 1 ? "AD" : "N1";
+}
+
+std::string_view AbstractTag(const Settings& settings) {
+  return DialectOf(settings) == RisDialect::Today ? "AB" : "N2";
 }
 
 FilterResult AddMeshKeywords(std::string& field, Reference& ref, const MeshStyle& style) {

@@ -1,5 +1,6 @@
 #include "filters/filter_medline.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -13,7 +14,9 @@ namespace {
 // that a field can tell without reading the record again: the lines that
 // the source field fills in, the DOI, a full author or editor name whose
 // short form is still to come, an ERIC record, a title taken from the
-// book title, and the accession number.
+// book title, and the accession number; for today's managers also the
+// journal's full title, the date, a chapter told by its book title alone,
+// and the kind of the ISSN held back (two bits).
 enum : std::uint32_t {
   MARK_JO = 0x01,
   MARK_PY = 0x02,
@@ -26,7 +29,14 @@ enum : std::uint32_t {
   MARK_ERIC = 0x100,
   MARK_BOOK_TITLE = 0x200,
   MARK_AN = 0x400,
+  MARK_T2 = 0x800,
+  MARK_DA = 0x1000,
+  MARK_CHAPTER_BY_BOOK_TITLE = 0x2000,
+  MARK_ISSN_KIND = 0xC000,
 };
+constexpr int ISSN_KIND_SHIFT = 14;
+
+bool Today(const Settings& settings) { return DialectOf(settings) == RisDialect::Today; }
 
 bool Marked(const Reference& ref, std::uint32_t mark) { return (ref.filterMarks & mark) != 0; }
 
@@ -60,32 +70,98 @@ bool EndsWithIssn(const Reference& ref, std::string_view number) {
   return false;
 }
 
-// A value under a tag of its own, e.g. the journal abbreviation as JO;
-// sets arg.found. Empty values write nothing.
-FilterResult ConvertNewTag(std::string& field, Reference& ref, const Settings&,
+// A value under a tag of its own, e.g. the language as LA; sets
+// arg.found. Empty values, and a tag that the dialect does not write,
+// write nothing.
+FilterResult ConvertNewTag(std::string& field, Reference& ref, const Settings& settings,
                            const ConversionArg& arg) {
   const std::string_view value = FieldValue(field);
-  if (value.empty()) return FILTER_OK;
-  AppendWholeLine(ref, {arg.tag, "  - ", value, "\r\n"});
+  const std::string_view tag = TagFor(arg, settings);
+  if (value.empty() || tag.empty()) return FILTER_OK;
+  AppendWholeLine(ref, {tag, "  - ", value, "\r\n"});
   ref.foundMask |= arg.found;
   return FILTER_OK;
 }
 
 // The fields that the source field may fill in: one line of each at most,
 // by arg.mark.
-FilterResult ConvertOnce(std::string& field, Reference& ref, const Settings&,
+FilterResult ConvertOnce(std::string& field, Reference& ref, const Settings& settings,
                          const ConversionArg& arg) {
-  AppendOnce(ref, arg.mark, arg.tag, FieldValue(field), arg.found);
+  AppendOnce(ref, arg.mark, TagFor(arg, settings), FieldValue(field), arg.found);
   return FILTER_OK;
 }
 
-FilterResult ConvertDate(std::string& field, Reference& ref, const Settings&,
+// The number of the month whose English short name begins text ("Feb"
+// gives 2), or 0.
+int MonthAt(std::string_view text) {
+  constexpr std::string_view MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  for (int m = 0; m < 12; ++m) {
+    if (text.starts_with(MONTHS[m])) return m + 1;
+  }
+  return 0;
+}
+
+// The day of one or two digits that begins text, or 0.
+int DayAt(std::string_view text) {
+  std::size_t digits = 0;
+  while (digits < text.size() && digits < 3 && IsDigit(text[digits])) ++digits;
+  if (digits == 0 || digits > 2) return 0;
+  const int day = digits == 1 ? text[0] - '0' : (text[0] - '0') * 10 + (text[1] - '0');
+  return day >= 1 && day <= 31 ? day : 0;
+}
+
+// A date as RIS writes it, "YYYY/MM/DD/", with the month and the day left
+// empty where they are not known ("2020/02//", "2019///").
+void AppendRisDate(Reference& ref, std::string_view year, int month, int day) {
+  char parts[7] = {};
+  if (month > 0) {
+    parts[0] = static_cast<char>('0' + month / 10);
+    parts[1] = static_cast<char>('0' + month % 10);
+  }
+  if (month > 0 && day > 0) {
+    parts[3] = static_cast<char>('0' + day / 10);
+    parts[4] = static_cast<char>('0' + day % 10);
+  }
+  const std::string_view monthText(parts, month > 0 ? 2 : 0);
+  const std::string_view dayText(parts + 3, month > 0 && day > 0 ? 2 : 0);
+  AppendWholeLine(ref, {"DA  - ", year, "/", monthText, "/", dayText, "/\r\n"});
+  ref.filterMarks |= MARK_DA;
+}
+
+// "DP  - 2020 Feb 15", "2020 Feb", "2019 Winter", "1998 Dec-1999 Jan": the
+// year as PY; for today's managers also the date as far as it goes, of a
+// range its start.
+FilterResult ConvertDate(std::string& field, Reference& ref, const Settings& settings,
                          const ConversionArg& arg) {
   const std::string_view value = FieldValue(field);
-  const std::size_t year = FindYear(value);
-  if (year != std::string_view::npos) {
-    AppendOnce(ref, arg.mark, arg.tag, value.substr(year, 4), arg.found);
+  const std::size_t at = FindYear(value);
+  if (at == std::string_view::npos) return FILTER_OK;
+  const std::string_view year = value.substr(at, 4);
+  AppendOnce(ref, arg.mark, arg.tag, year, arg.found);
+  if (!Today(settings) || Marked(ref, MARK_DA)) return FILTER_OK;
+  std::string_view rest = value.substr(at + 4);
+  if (rest.starts_with(' ')) rest.remove_prefix(1);
+  const int month = MonthAt(rest);
+  int day = 0;
+  if (month > 0 && rest.size() > 4 && rest[3] == ' ') day = DayAt(rest.substr(4));
+  AppendRisDate(ref, year, month, day);
+  return FILTER_OK;
+}
+
+// "DEP - 20190325", the date of the electronic edition: for today's
+// managers the date of a reference whose DP gave none.
+FilterResult ConvertElectronicDate(std::string& field, Reference& ref, const Settings& settings,
+                                   const ConversionArg&) {
+  const std::string_view value = FieldValue(field);
+  if (!Today(settings) || Marked(ref, MARK_DA) || value.size() < 8 || FindYear(value) != 0) {
+    return FILTER_OK;
   }
+  const int month =
+      IsDigit(value[4]) && IsDigit(value[5]) ? (value[4] - '0') * 10 + (value[5] - '0') : 0;
+  if (month < 1 || month > 12) return FILTER_OK;
+  AppendOnce(ref, MARK_PY, "PY", value.substr(0, 4), FOUND_YEAR);
+  AppendRisDate(ref, value.substr(0, 4), month, DayAt(value.substr(6, 2)));
   return FILTER_OK;
 }
 
@@ -95,17 +171,38 @@ FilterResult ConvertPages(std::string& field, Reference& ref, const Settings&,
   return FILTER_OK;
 }
 
+// How well an ISSN names the journal, by its kind: the linking ISSN
+// (ISSN-L) over the print one over the electronic one or one of no kind.
+std::uint32_t IssnKind(std::string_view value) {
+  if (value.ends_with("(Linking)")) return 3;
+  if (value.ends_with("(Print)")) return 2;
+  return 1;
+}
+
+// For today's managers the one SN of the best kind, since they keep only
+// the first SN of a record: it is held back while a better one may come,
+// and ends the record.
+void HoldBestIssn(Reference& ref, std::string_view number, std::uint32_t kind) {
+  const std::uint32_t held = (ref.filterMarks & MARK_ISSN_KIND) >> ISSN_KIND_SHIFT;
+  if (held >= kind) return;
+  ref.heldLine.assign("SN  - ").append(number).append("\r\n");
+  ref.filterMarks = (ref.filterMarks & ~MARK_ISSN_KIND) | (kind << ISSN_KIND_SHIFT);
+}
+
 // "IS  - 1878-0849 (Electronic)": the ISSN without its kind or label, once
 // per number (the linking ISSN repeats the print one).
-FilterResult ConvertIssn(std::string& field, Reference& ref, const Settings&,
+FilterResult ConvertIssn(std::string& field, Reference& ref, const Settings& settings,
                          const ConversionArg&) {
-  std::string_view value = FieldValue(field);
-  value = Trimmed(value.substr(0, value.find('(')));
+  const std::string_view whole = Trimmed(FieldValue(field));
+  std::string_view value = Trimmed(whole.substr(0, whole.find('(')));
   // ERIC labels the number: "EISSN-2375-5636", "ISSN-0022-4391".
   for (std::string_view label : {"EISSN-", "ISSN-"}) {
     if (value.starts_with(label)) value.remove_prefix(label.size());
   }
-  if (!value.empty() && !EndsWithIssn(ref, value)) {
+  if (value.empty()) return FILTER_OK;
+  if (Today(settings)) {
+    HoldBestIssn(ref, value, IssnKind(whole));
+  } else if (!EndsWithIssn(ref, value)) {
     AppendWholeLine(ref, {"SN  - ", value, "\r\n"});
   }
   return FILTER_OK;
@@ -135,10 +232,20 @@ FilterResult ConvertFullAuthor(std::string& field, Reference& ref, const Setting
   return FILTER_OK;
 }
 
-FilterResult ConvertCollectiveAuthor(std::string& field, Reference& ref, const Settings&,
+// "CN  - Heart Study Group", a group as an author in its place. For
+// today's managers the name ends in a comma: they split a name at its
+// first comma into surname and given names, so a name with nothing behind
+// the comma stays whole.
+FilterResult ConvertCollectiveAuthor(std::string& field, Reference& ref, const Settings& settings,
                                      const ConversionArg&) {
-  AddFullAuthor(FieldValue(field), ref);
+  const std::string_view name = FieldValue(field);
   ref.filterMarks &= ~MARK_FULL_AUTHOR;
+  if (!Today(settings) || name.empty() || name.ends_with(',')) {
+    AddFullAuthor(name, ref);
+    return FILTER_OK;
+  }
+  AppendWholeLine(ref, {"AU  - ", name, ",\r\n"});
+  ref.foundMask |= FOUND_AUTHOR;
   return FILTER_OK;
 }
 
@@ -154,7 +261,7 @@ std::string_view LastAuthor(const Reference& ref) {
 // "AU  - Griffin DK" follows the "FAU - Griffin, Darren K" of the same
 // person, whose line is written already: the short form is written only
 // for an author without a full name, so no one appears twice.
-FilterResult ConvertShortAuthor(std::string& field, Reference& ref, const Settings&,
+FilterResult ConvertShortAuthor(std::string& field, Reference& ref, const Settings& settings,
                                 const ConversionArg&) {
   const std::string_view name = FieldValue(field);
   if (name.empty()) {
@@ -178,24 +285,32 @@ FilterResult ConvertShortAuthor(std::string& field, Reference& ref, const Settin
     }
   }
   ref.foundMask |= FOUND_AUTHOR;
-  FormatAuthor(ref, name);
+  FormatAuthor(ref, name, Today(settings) ? NameJoin::Spaced : NameJoin::Tight);
   return FILTER_OK;
 }
 
-// An editor of a book: "FED - Smith, John A" as an A2 line, its short form
-// "ED  - Smith JA" only when no full name came before it. An editor makes
-// a book complete without an author.
-FilterResult ConvertFullEditor(std::string& field, Reference& ref, const Settings&,
+// The tag of an editor: A2. Today's managers read A2 as the editor of a
+// chapter but as the series editor of a book, whose editors are A3; a
+// work whose title is its book title is a book.
+std::string_view EditorTag(const Reference& ref, const Settings& settings) {
+  if (!Today(settings) || ref.type == TYPE_CHAPTER) return "A2";
+  return ref.type == TYPE_BOOK || Marked(ref, MARK_BOOK_TITLE) ? "A3" : "A2";
+}
+
+// An editor of a book: "FED - Smith, John A" as an editor line, its short
+// form "ED  - Smith JA" only when no full name came before it. An editor
+// makes a book complete without an author.
+FilterResult ConvertFullEditor(std::string& field, Reference& ref, const Settings& settings,
                                const ConversionArg&) {
   const std::string_view name = FieldValue(field);
   if (name.empty() || IsEtAl(name)) return FILTER_OK;
-  AppendWholeLine(ref, {"A2  - ", name, "\r\n"});
+  AppendWholeLine(ref, {EditorTag(ref, settings), "  - ", name, "\r\n"});
   ref.foundMask |= FOUND_AUTHOR;
   ref.filterMarks |= MARK_FULL_EDITOR;
   return FILTER_OK;
 }
 
-FilterResult ConvertShortEditor(std::string& field, Reference& ref, const Settings&,
+FilterResult ConvertShortEditor(std::string& field, Reference& ref, const Settings& settings,
                                 const ConversionArg&) {
   const std::string_view name = FieldValue(field);
   if (Marked(ref, MARK_FULL_EDITOR)) {
@@ -203,13 +318,28 @@ FilterResult ConvertShortEditor(std::string& field, Reference& ref, const Settin
     return FILTER_OK;
   }
   if (name.empty() || IsEtAl(name)) return FILTER_OK;
-  AppendWholeLine(ref, {"A2  - ", name, "\r\n"});
+  AppendWholeLine(ref, {EditorTag(ref, settings), "  - ", name, "\r\n"});
   ref.foundMask |= FOUND_AUTHOR;
   return FILTER_OK;
 }
 
+// The book of a chapter: BT for Reference Manager; for today's managers
+// T2, the chapter's container, and a work with a book title beside its own
+// title is a chapter unless its type or a journal says otherwise.
+void AppendBookOfChapter(Reference& ref, std::string_view bookTitle, const Settings& settings) {
+  if (!Today(settings)) {
+    AppendWholeLine(ref, {"BT  - ", bookTitle, "\r\n"});
+    return;
+  }
+  AppendOnce(ref, MARK_T2, "T2", bookTitle, 0);
+  if (ref.type == TYPE_JOURNAL && !Marked(ref, MARK_JO)) {
+    ref.type = TYPE_CHAPTER;
+    ref.filterMarks |= MARK_CHAPTER_BY_BOOK_TITLE;
+  }
+}
+
 // The title of a chapter, or of an article. A book title taken as the
-// title before it moves to BT: the work is a chapter of that book.
+// title before it moves to the book of the chapter.
 FilterResult ConvertArticleTitle(std::string& field, Reference& ref, const Settings& settings,
                                  const ConversionArg& arg) {
   if (!Marked(ref, MARK_BOOK_TITLE)) return ConvertTitle(field, ref, settings, arg);
@@ -218,17 +348,17 @@ FilterResult ConvertArticleTitle(std::string& field, Reference& ref, const Setti
   ref.title.clear();
   ref.titlePresent = false;
   const FilterResult result = AddTitlePart(field, ref);
-  AppendWholeLine(ref, {"BT  - ", bookTitle, "\r\n"});
+  AppendBookOfChapter(ref, bookTitle, settings);
   return result;
 }
 
-// "BTI - ": the title of a whole book, or the book of a chapter (BT).
-FilterResult ConvertBookTitle(std::string& field, Reference& ref, const Settings&,
+// "BTI - ": the title of a whole book, or the book of a chapter.
+FilterResult ConvertBookTitle(std::string& field, Reference& ref, const Settings& settings,
                               const ConversionArg&) {
   const std::string_view value = FieldValue(field);
   if (value.empty()) return FILTER_OK;
   if (ref.titlePresent) {
-    AppendWholeLine(ref, {"BT  - ", value, "\r\n"});
+    AppendBookOfChapter(ref, value, settings);
     return FILTER_OK;
   }
   const std::string title = "TI  - " + std::string(value);
@@ -241,18 +371,21 @@ FilterResult ConvertBookTitle(std::string& field, Reference& ref, const Settings
 // country, which is dropped.
 FilterResult ConvertPlace(std::string& field, Reference& ref, const Settings& settings,
                           const ConversionArg& arg) {
-  if (ref.type == TYPE_JOURNAL) return FILTER_OK;
+  if (ref.type != TYPE_BOOK && ref.type != TYPE_CHAPTER) return FILTER_OK;
   return ConvertNewTag(field, ref, settings, arg);
 }
 
 // The publication type: the kind of work, a retraction, and the keywords.
+// Today's managers also tell a congress and a dataset from an article.
 FilterResult ConvertPublicationType(std::string& field, Reference& ref, const Settings& settings,
                                     const ConversionArg& arg) {
   const std::string_view value = FieldValue(field);
-  if (value == "Book") {
-    ref.type = TYPE_BOOK;
-  } else if (value == "Book Chapter") {
-    ref.type = TYPE_CHAPTER;
+  if (value == "Book" || value == "Book Chapter") {
+    ref.type = value == "Book" ? TYPE_BOOK : TYPE_CHAPTER;
+    ref.filterMarks &= ~MARK_CHAPTER_BY_BOOK_TITLE;
+  } else if (Today(settings) && ref.type == TYPE_JOURNAL &&
+             (value == "Congress" || value == "Dataset")) {
+    ref.type = value == "Congress" ? TYPE_CONFERENCE : TYPE_DATASET;
   } else if (value == "Retracted Publication") {
     ref.warningMask |= WARN_RETRACTED;
   }
@@ -281,6 +414,59 @@ FilterResult ConvertEricOnly(std::string& field, Reference& ref, const Settings&
                              const ConversionArg& arg) {
   if (!Marked(ref, MARK_ERIC)) return FILTER_OK;
   return ConvertOnce(field, ref, settings, arg);
+}
+
+// "JT  - European journal of medical genetics", the journal's full title:
+// T2 for today's managers, the journal they show. Reference Manager gets
+// the abbreviation instead, and this title only for an ERIC record, which
+// has no other.
+FilterResult ConvertJournalTitle(std::string& field, Reference& ref, const Settings& settings,
+                                 const ConversionArg& arg) {
+  if (!Today(settings)) return ConvertEricOnly(field, ref, settings, arg);
+  AppendOnce(ref, MARK_T2, "T2", FieldValue(field), FOUND_JOURNAL);
+  return FILTER_OK;
+}
+
+// "TA  - Eur J Med Genet", the journal's abbreviation: JO, or J2 for
+// today's managers. A work in a journal is no chapter, whatever book title
+// it names.
+FilterResult ConvertJournalAbbreviation(std::string& field, Reference& ref,
+                                        const Settings& settings, const ConversionArg& arg) {
+  if (Marked(ref, MARK_CHAPTER_BY_BOOK_TITLE)) {
+    ref.type = TYPE_JOURNAL;
+    ref.filterMarks &= ~MARK_CHAPTER_BY_BOOK_TITLE;
+  }
+  return ConvertOnce(field, ref, settings, arg);
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
+}
+
+// "PMID- 31000001": AN; for today's managers also the record's address at
+// PubMed as UR, where the PMID is a number (nothing else goes into the
+// address).
+FilterResult ConvertPmid(std::string& field, Reference& ref, const Settings& settings,
+                         const ConversionArg& arg) {
+  const FilterResult result = ConvertNewTag(field, ref, settings, arg);
+  const std::string_view pmid = FieldValue(field);
+  if (Today(settings) && AllDigits(pmid)) {
+    AppendWholeLine(ref, {"UR  - https://pubmed.ncbi.nlm.nih.gov/", pmid, "/\r\n"});
+  }
+  return result;
+}
+
+// "PMC - PMC7026692": for today's managers the PMCID as C2, where EndNote
+// and citation.js read it. Not for a book or a chapter: there Zotero
+// reads C2 as the book's author.
+FilterResult ConvertPmcid(std::string& field, Reference& ref, const Settings& settings,
+                          const ConversionArg&) {
+  const std::string_view pmcid = FieldValue(field);
+  if (!Today(settings) || pmcid.empty() || ref.type == TYPE_BOOK || ref.type == TYPE_CHAPTER) {
+    return FILTER_OK;
+  }
+  AppendWholeLine(ref, {"C2  - ", pmcid, "\r\n"});
+  return FILTER_OK;
 }
 
 // A keyword of its own, once per reference.
@@ -355,14 +541,26 @@ SourceParts SplitSource(std::string_view value) {
 
 // The source field fills in the journal, year, volume, issue and pages
 // that the reference's own fields left out, and writes nothing twice.
-FilterResult ConvertTodaysSource(std::string& field, Reference& ref, const Settings&,
-                           const ConversionArg&) {
+FilterResult ConvertTodaysSource(std::string& field, Reference& ref, const Settings& settings,
+                                 const ConversionArg&) {
   if (Marked(ref, MARK_ERIC)) {
     FillFromEricSource(FieldValue(field), ref);
     return FILTER_OK;
   }
   const SourceParts parts = SplitSource(FieldValue(field));
-  AppendOnce(ref, MARK_JO, "JO", parts.journal, FOUND_JOURNAL);
+  if (!Today(settings)) {
+    AppendOnce(ref, MARK_JO, "JO", parts.journal, FOUND_JOURNAL);
+  } else if (ref.type == TYPE_BOOK || ref.type == TYPE_CHAPTER) {
+    // What stands first in a book's source field is the book or its
+    // collection, which T2 and T3 hold already; it counts as for
+    // Reference Manager, so the checks decide alike.
+    if (!parts.journal.empty()) ref.foundMask |= FOUND_JOURNAL;
+  } else {
+    // The source names the journal by its abbreviation, which stands for
+    // the full title where the export gave none.
+    AppendOnce(ref, MARK_JO, "J2", parts.journal, FOUND_JOURNAL);
+    AppendOnce(ref, MARK_T2, "T2", parts.journal, FOUND_JOURNAL);
+  }
   const std::size_t year = FindYear(parts.date);
   if (year != std::string_view::npos) {
     AppendOnce(ref, MARK_PY, "PY", parts.date.substr(year, 4), FOUND_YEAR);
@@ -374,10 +572,10 @@ FilterResult ConvertTodaysSource(std::string& field, Reference& ref, const Setti
 }
 
 constexpr FilterRow MEDLINE_ROWS[] = {
-    {"PMID- ", ConvertNewTag, {.tag = "AN"}},
+    {"PMID- ", ConvertPmid, {.tag = "AN"}},
     {"OWN - ", ConvertOwner},
     {"OID - ", ConvertEricOnly, {.tag = "AN", .mark = MARK_AN}},
-    {"JT  - ", ConvertEricOnly, {.tag = "JO", .found = FOUND_JOURNAL, .mark = MARK_JO}},
+    {"JT  - ", ConvertJournalTitle, {.tag = "JO", .found = FOUND_JOURNAL, .mark = MARK_JO}},
     {"TI  - ", ConvertArticleTitle},
     {"BTI - ", ConvertBookTitle},
     {"CTI - ", ConvertNewTag, {.tag = "T3"}},
@@ -389,13 +587,15 @@ constexpr FilterRow MEDLINE_ROWS[] = {
     {"RIN - ", ConvertNotice, {.mark = WARN_RETRACTED}},
     {"ROF - ", ConvertNotice, {.mark = WARN_RETRACTED}},
     {"EIN - ", ConvertNotice, {.mark = WARN_ERRATUM}},
-    {"AB  - ", ConvertNewTag, {.tag = "N2"}},
+    {"AB  - ", ConvertNewTag, {.tag = "N2", .todayTag = "AB"}},
     {"FAU - ", ConvertFullAuthor},
     {"AU  - ", ConvertShortAuthor},
     {"CN  - ", ConvertCollectiveAuthor},
     {"AD  - ", ConvertAddress},
     {"DP  - ", ConvertDate, {.tag = "PY", .found = FOUND_YEAR, .mark = MARK_PY}},
-    {"TA  - ", ConvertOnce, {.tag = "JO", .found = FOUND_JOURNAL, .mark = MARK_JO}},
+    {"DEP - ", ConvertElectronicDate},
+    {"TA  - ", ConvertJournalAbbreviation,
+     {.tag = "JO", .todayTag = "J2", .found = FOUND_JOURNAL, .mark = MARK_JO}},
     {"VI  - ", ConvertOnce, {.tag = "VL", .found = FOUND_VOLUME, .mark = MARK_VL}},
     {"IP  - ", ConvertOnce, {.tag = "IS", .mark = MARK_IS}},
     {"PG  - ", ConvertPages},
@@ -407,17 +607,18 @@ constexpr FilterRow MEDLINE_ROWS[] = {
     {"OT  - ", ConvertKeyword},
     {"PT  - ", ConvertPublicationType,
      {.review = ReviewSpelling::CapitalOrMixed, .repeat = KeywordRepeat::OncePerReference}},
+    {"PMC - ", ConvertPmcid},
     {"SO  - ", ConvertTodaysSource},
 };
 
 // The other tags of the format, dropped whatever ErrorTag says.
 constexpr std::string_view MEDLINE_DROPPED_TAGS[] = {
     "AUID- ", "CI  - ", "CIN - ", "COI - ", "COIS- ", "CON - ", "CP  - ", "CRDT- ",
-    "CRF - ", "CRI - ", "DA  - ", "DCOM- ", "DDIN- ", "DEP - ", "DRIN- ", "ECF - ",
+    "CRF - ", "CRI - ", "DA  - ", "DCOM- ", "DDIN- ", "DRIN- ", "ECF - ",
     "ECI - ", "EDAT- ", "EFR - ", "EN  - ", "FIR - ", "FPS - ",
     "GN  - ", "GR  - ", "GS  - ", "IR  - ", "IRAD- ", "JID - ", "LR  - ",
     "MHDA- ", "MID - ", "NM  - ", "OAB - ", "OABL- ", "OCI - ", "ORI - ", "OTO - ",
-    "PHST- ", "PMC - ", "PMCR- ", "PRIN- ", "PROF- ", "PS  - ", "PST - ",
+    "PHST- ", "PMCR- ", "PRIN- ", "PROF- ", "PS  - ", "PST - ",
     "PUBM- ", "RF  - ", "RN  - ", "RPF - ", "RPI - ", "RRF - ", "RRI - ",
     "SB  - ", "SFM - ", "SI  - ", "SPIN- ", "STAT- ", "TT  - ", "UI  - ", "UIN - ", "UOF - ",
     "VTI - ",

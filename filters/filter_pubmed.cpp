@@ -8,7 +8,7 @@ namespace {
 
 constexpr FilterRow PUBMED_ROWS[] = {
     {"TI  - ", ConvertTitle},
-    {"AB  - ", ConvertRetag, {.tag = "N2"}},
+    {"AB  - ", ConvertRetag, {.tag = "N2", .todayTag = "AB"}},
     {"SO  - ", ConvertSource, {.volume = VolumeOption::KeepBlank}},
     {"AU  - ", ConvertAuthors, {.separator = '/'}},
     {"MH  - ", ConvertMeshKeywords, {.mesh = PUBMED_MESH_STYLE}},

@@ -22,7 +22,14 @@ FilterResult ConvertLabelledAbstract(std::string& field, Reference& ref,
   if (value.starts_with("Type:") || value.starts_with("Language:")) {
     return RetagField(field, ref, "N1");
   }
-  return RetagField(field, ref, "N2");
+  return RetagField(field, ref, AbstractTag(settings));
+}
+
+// The journal as the source names it, under the tags of the dialect.
+FilterResult ConvertJournal(std::string& field, Reference& ref, const Settings& settings,
+                            const ConversionArg&) {
+  AppendJournal(ref, FieldValue(field), DialectOf(settings));
+  return FILTER_OK;
 }
 
 FilterResult ConvertPassThrough(std::string& field, Reference& ref, const Settings&,
@@ -49,7 +56,7 @@ constexpr FilterRow REFMAN_ROWS[] = {
     {"AB  - ", ConvertLabelledAbstract},
     {"N1  - ", ConvertPassThrough},
     {"PY  - ", ConvertPassThrough, {.found = FOUND_YEAR}},
-    {"JO  - ", ConvertPassThrough, {.found = FOUND_JOURNAL}},
+    {"JO  - ", ConvertJournal},
     {"VL  - ", ConvertPassThrough, {.found = FOUND_VOLUME}},
     {"IS  - ", ConvertPassThrough},
     {"SP  - ", ConvertPassThrough, {.found = FOUND_START_PAGE}},

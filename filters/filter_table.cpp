@@ -43,9 +43,14 @@ FilterResult ConvertTitle(std::string& field, Reference& ref, const Settings&,
   return AddTitlePart(field, ref);
 }
 
-FilterResult ConvertRetag(std::string& field, Reference& ref, const Settings&,
+std::string_view TagFor(const ConversionArg& arg, const Settings& settings) {
+  if (DialectOf(settings) == RisDialect::Today && !arg.todayTag.empty()) return arg.todayTag;
+  return arg.tag;
+}
+
+FilterResult ConvertRetag(std::string& field, Reference& ref, const Settings& settings,
                           const ConversionArg& arg) {
-  return RetagField(field, ref, arg.tag);
+  return RetagField(field, ref, TagFor(arg, settings));
 }
 
 FilterResult ConvertAddress(std::string& field, Reference& ref, const Settings& settings,
@@ -53,9 +58,9 @@ FilterResult ConvertAddress(std::string& field, Reference& ref, const Settings& 
   return RetagField(field, ref, AddressTag(settings));
 }
 
-FilterResult ConvertSource(std::string& field, Reference& ref, const Settings&,
+FilterResult ConvertSource(std::string& field, Reference& ref, const Settings& settings,
                            const ConversionArg& arg) {
-  return ParseSource(field, ref, arg.volume);
+  return ParseSource(field, ref, arg.volume, DialectOf(settings));
 }
 
 FilterResult ConvertAuthors(std::string& field, Reference& ref, const Settings&,

@@ -18,6 +18,7 @@ namespace tagwise {
 // reads the members it needs.
 struct ConversionArg {
   std::string_view tag = {};                            // the new tag of a retagged field
+  std::string_view todayTag = {};  // the tag in the RIS of today, where it is another
   char separator = '\0';                                // the list separator
   VolumeOption volume = VolumeOption::KeepBlank;        // of a source field
   ReviewSpelling review = ReviewSpelling::CapitalOrMixed;  // of a publication type
@@ -124,6 +125,11 @@ struct FilterTable {
   TagIndex index = TagIndex(rows);
 };
 
+// The tag that a row writes for the dialect of settings: arg.todayTag for
+// today's managers where the row names one, else arg.tag. Empty: the row
+// writes nothing in that dialect.
+std::string_view TagFor(const ConversionArg& arg, const Settings& settings);
+
 // Converts field by the first row whose tag column begins it, or by the
 // table's rule for fields of no row.
 [[nodiscard]] FilterResult RunFilterTable(const FilterTable& table, std::string& field,
@@ -133,11 +139,11 @@ struct FilterTable {
 FilterResult ConvertTitle(std::string& field, Reference& ref, const Settings& settings,
                           const ConversionArg& arg);
 FilterResult ConvertRetag(std::string& field, Reference& ref, const Settings& settings,
-                          const ConversionArg& arg);  // arg.tag
+                          const ConversionArg& arg);  // TagFor(arg)
 FilterResult ConvertAddress(std::string& field, Reference& ref, const Settings& settings,
                             const ConversionArg& arg);  // AD or N1 by RMVersion
 FilterResult ConvertSource(std::string& field, Reference& ref, const Settings& settings,
-                           const ConversionArg& arg);  // arg.volume
+                           const ConversionArg& arg);  // arg.volume, the dialect
 FilterResult ConvertAuthors(std::string& field, Reference& ref, const Settings& settings,
                             const ConversionArg& arg);  // arg.separator
 FilterResult ConvertMeshKeywords(std::string& field, Reference& ref, const Settings& settings,

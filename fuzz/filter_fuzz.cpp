@@ -41,7 +41,7 @@ void CheckReference(const tagwise::Reference& ref) {
         "the reference stays under its cap");
   Check((ref.foundMask & ~(tagwise::FOUND_COMPLETE | tagwise::FOUND_PUBLISHER)) == 0,
         "only known found bits");
-  Check(ref.type <= tagwise::TYPE_CHAPTER, "only known reference types");
+  Check(ref.type <= tagwise::TYPE_DATASET, "only known reference types");
   Check((ref.warningMask & ~(tagwise::WARN_RETRACTED | tagwise::WARN_ERRATUM)) == 0,
         "only known warning bits");
   Check((ref.errorMask & ~0x0F) == 0, "only known error bits");
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tagwise::Settings settings;
   settings.ErrorTag = data[0] & 1;
   settings.ErrorAuthor = (data[0] >> 1) & 1;
-  settings.RMVersion = (data[0] >> 2) % 3;
+  settings.RMVersion = (data[0] >> 2) % 4;  // Reference Manager 6 to 8 and today
   const tagwise::SourceType source = FAMILY[(data[0] >> 4) % std::size(FAMILY)];
 
   std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -40,8 +40,10 @@ inline long CheckRecords(std::string_view text) {
   std::string_view line;
   while (!text.empty()) {
     Check(NextLine(text, line) && line.empty(), "a record begins with an empty line");
-    Check(NextLine(text, line) && (line == "TY  - JOUR" || line == "TY  - BOOK" || line == "TY  - CHAP"),
-          "a record's first line is TY  - JOUR, BOOK or CHAP");
+    Check(NextLine(text, line) &&
+              (line == "TY  - JOUR" || line == "TY  - BOOK" || line == "TY  - CHAP" ||
+               line == "TY  - CONF" || line == "TY  - DATA"),
+          "a record's first line is TY  - JOUR, BOOK, CHAP, CONF or DATA");
     for (;;) {
       Check(NextLine(text, line), "a record ends with ER  - ");
       Check(IsRisLine(line), "every line of a record has the RIS shape");

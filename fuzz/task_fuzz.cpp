@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.ErrorTag = data[1] & 1;
   settings.ErrorAuthor = (data[1] >> 1) & 1;
   settings.Notify = (data[1] >> 2) & 1;
-  settings.RMVersion = (data[1] >> 3) % 3;
+  settings.RMVersion = (data[1] >> 3) % 4;  // Reference Manager 6 to 8 and today
   const std::size_t smallBlock = SMALL_BLOCKS[(data[1] >> 5) % std::size(SMALL_BLOCKS)];
 
   const std::string prefix(source < static_cast<int>(tagwise::SOURCES.size())

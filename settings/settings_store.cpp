@@ -69,6 +69,11 @@ Settings ReadSettings(const std::string& path) {
   settings.StayOnTop = ReadInteger(store, "StayOnTop", defaults.StayOnTop);
   settings.DefFilter = ReadInteger(store, "DefFilter", defaults.DefFilter);
   settings.RMVersion = ReadInteger(store, "RMVersion", defaults.RMVersion);
+  // Reference Manager 6 to 8 and the RIS of today; any other number is
+  // none of them.
+  if (settings.RMVersion < 0 || settings.RMVersion > RM_VERSION_TODAY) {
+    settings.RMVersion = defaults.RMVersion;
+  }
   store.endGroup();
   return settings;
 }

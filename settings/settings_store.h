@@ -13,7 +13,8 @@ namespace tagwise {
 std::string DefaultSettingsPath();
 
 // Reads the nine keys from the file at path; a missing file, section or key
-// gives the default. A toggle keeps the number stored (7 stays 7).
+// gives the default. A toggle keeps the number stored (7 stays 7); an
+// RMVersion outside 0 to 3 gives the default.
 Settings ReadSettings(const std::string& path);
 
 // Writes all nine keys, in the order DefOutfile, Sound, Notify, RMVersion,

@@ -13,7 +13,7 @@ namespace tagwise {
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("AboutBox"));
   const DialogUnits u(*this);
-  SetUpDialog(*this, u, QStringLiteral("About Tagwise"), 159, 108);
+  SetUpDialog(*this, u, QStringLiteral("About Tagwise"), 159, 120);
 
   auto* icon = new QLabel(this);
   const QRect iconPlace = u.Rect(5, 5, 18, 20);
@@ -36,7 +36,10 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
           QString(), Qt::AlignHCenter | Qt::AlignTop);
   AddText(*this, u, QStringLiteral("drop them to convert to RIS format"), {0, 71, 159, 8},
           QString(), Qt::AlignHCenter | Qt::AlignTop);
-  auto* ok = AddButton(*this, u, QStringLiteral("OK"), {63, 88, 32, 14}, QStringLiteral("1"), true);
+  // Which choice of Options > "RefMan Version..." today's managers read best.
+  AddText(*this, u, QStringLiteral("For Zotero, EndNote, Mendeley: RIS of today"), {0, 84, 159, 8},
+          QStringLiteral("hint"), Qt::AlignHCenter | Qt::AlignTop);
+  auto* ok = AddButton(*this, u, QStringLiteral("OK"), {63, 100, 32, 14}, QStringLiteral("1"), true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   ok->setFocus();
 }

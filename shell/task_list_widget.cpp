@@ -43,6 +43,7 @@ TaskListWidget::TaskListWidget(TaskQueue& queue, QWidget* parent)
   dropHint_ = new QLabel(QString::fromLatin1(DROP_HINT), viewport());
   dropHint_->setObjectName(QStringLiteral("DropHint"));
   dropHint_->setAlignment(Qt::AlignCenter);
+  dropHint_->setWordWrap(true);  // a narrow window breaks the longer line
   dropHint_->setEnabled(false);  // the style's grey of a text that only informs
   dropHint_->setAttribute(Qt::WA_TransparentForMouseEvents);
 

@@ -12,8 +12,11 @@ class QLabel;
 
 namespace tagwise {
 
-// The line of the empty list.
-inline constexpr const char* DROP_HINT = "Drop PubMed or other exports here";
+// The lines of the empty list: where to drop, and which Reference Manager
+// version today's managers read best.
+inline constexpr const char* DROP_HINT =
+    "Drop PubMed or other exports here\n"
+    "For Zotero, EndNote, Mendeley: RefMan Version > RIS of today";
 
 // "NAME — FOLDER" for a path: what the list shows of an entry.
 QString EntryTextFor(const QString& path);

@@ -11,37 +11,44 @@ VersionDialog::VersionDialog(QWidget* parent, Settings& settings)
     : QDialog(parent), settings_(settings) {
   setObjectName(QStringLiteral("VERSIONBOX"));
   const DialogUnits u(*this);
-  SetUpDialog(*this, u, QStringLiteral("Reference Manager Version"), 169, 76);
+  // Wider than the three versions alone need: the fourth one's text is long.
+  SetUpDialog(*this, u, QStringLiteral("Reference Manager Version"), 215, 86);
   AddText(*this, u, QStringLiteral("Please specify your Reference Manager Version:"), {5, 10, 100, 20});
 
   // The ids do not follow the screen order: "Version 7" is 1014.
-  const auto radio = [&](const char* text, const char* id, int y) {
+  const auto radio = [&](const char* text, const char* id, int y, int width) {
     auto* button = new QRadioButton(QString::fromLatin1(text), this);
     button->setObjectName(QString::fromLatin1(id));
-    button->setGeometry(u.Rect(5, y, 60, 10));
+    button->setGeometry(u.Rect(5, y, width, 10));
     return button;
   };
-  version6_ = radio("Version 6", "1012", 35);
-  version7_ = radio("Version 7", "1014", 45);
-  version8_ = radio("Version 8", "1013", 55);
+  version6_ = radio("Version 6", "1012", 35, 60);
+  version7_ = radio("Version 7", "1014", 45, 60);
+  version8_ = radio("Version 8", "1013", 55, 60);
+  // Below the buttons, so the longer text has the dialog's whole width.
+  today_ = radio("RIS of today (Zotero, EndNote, Mendeley and others)", "1015", 65, 205);
   auto* group = new QButtonGroup(this);
-  for (auto* b : {version6_, version7_, version8_}) group->addButton(b);
+  for (auto* b : {version6_, version7_, version8_, today_}) group->addButton(b);
   // Any other value selects none, so the group may start empty.
   switch (settings.RMVersion) {
     case 0: version6_->setChecked(true); break;
     case 1: version7_->setChecked(true); break;
     case 2: version8_->setChecked(true); break;
+    case RM_VERSION_TODAY: today_->setChecked(true); break;
     default: break;
   }
 
-  auto* ok = AddButton(*this, u, QStringLiteral("OK"), {110, 5, 50, 14}, QStringLiteral("1"), true);
-  auto* cancel = AddButton(*this, u, QStringLiteral("Cancel"), {110, 22, 50, 14}, QStringLiteral("2"));
+  auto* ok = AddButton(*this, u, QStringLiteral("OK"), {160, 5, 50, 14}, QStringLiteral("1"), true);
+  auto* cancel = AddButton(*this, u, QStringLiteral("Cancel"), {160, 22, 50, 14}, QStringLiteral("2"));
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void VersionDialog::accept() {
-  settings_.RMVersion = version6_->isChecked() ? 0 : version7_->isChecked() ? 1 : 2;
+  settings_.RMVersion = version6_->isChecked()   ? 0
+                        : version7_->isChecked() ? 1
+                        : today_->isChecked()    ? RM_VERSION_TODAY
+                                                 : 2;
   QDialog::accept();
 }
 

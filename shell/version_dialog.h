@@ -1,5 +1,5 @@
 // "Reference Manager Version": the version whose import the RIS lines and
-// the log header are written for.
+// the log header are written for, or the RIS of today's reference managers.
 #pragma once
 
 #include <QDialog>
@@ -25,6 +25,7 @@ class VersionDialog : public QDialog {
   QRadioButton* version6_;
   QRadioButton* version7_;
   QRadioButton* version8_;
+  QRadioButton* today_;  // the RIS of today's reference managers
 };
 
 }  // namespace tagwise

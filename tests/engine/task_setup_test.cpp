@@ -18,7 +18,9 @@ TEST(TaskSetupTest, LogHeaderByVersion) {
       {0, "\r\nTagwise (2.2/RefMan6) log for input file:\r\n"},
       {1, "\r\nTagwise (2.2/RefMan7) log for input file:\r\n"},
       {2, "\r\nTagwise (2.2/RefMan8) log for input file:\r\n"},
+      {3, "\r\nTagwise (2.2/RIS) log for input file:\r\n"},
       // A value typed into the settings file.
+      {4, "\r\nTagwise (2.2/RefMan6) log for input file:\r\n"},
       {5, "\r\nTagwise (2.2/RefMan6) log for input file:\r\n"},
       {-1, "\r\nTagwise (2.2/RefMan6) log for input file:\r\n"},
   };

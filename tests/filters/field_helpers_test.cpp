@@ -38,6 +38,27 @@ TEST(FormatAuthorTest, NamesAsTheServicesPrintThem) {
   }
 }
 
+// For today's managers a blank follows each comma; the parts are cut as
+// above.
+TEST(FormatAuthorTest, SpacedForTodaysManagers) {
+  const struct {
+    const char* name;
+    const char* line;
+  } cases[] = {
+      {"Smith JA", "AU  - Smith, J.A.\r\n"},
+      {"van der Berg JA", "AU  - van der Berg, J.A.\r\n"},
+      {"Smith JA Jr", "AU  - Smith, J.A., Jr.\r\n"},
+      {"WHO", "AU  - WHO,\r\n"},
+      {"Smith JA ", "AU  - Smith, J.A., .\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reference ref;
+    EXPECT_EQ(1, FormatAuthor(ref, c.name, NameJoin::Spaced));
+    EXPECT_EQ(c.line, ref.record);
+  }
+}
+
 TEST(FormatAuthorTest, EmptyNameAppendsNothing) {
   Reference ref;
   EXPECT_EQ(0, FormatAuthor(ref, ""));

@@ -63,6 +63,21 @@ TEST_F(SettingsStoreTest, ReadsStoredValuesAsTyped) {
   EXPECT_EQ(2, s.RMVersion);
 }
 
+TEST_F(SettingsStoreTest, VersionsSixToEightAndTodayAreKeptAnyOtherGivesTheDefault) {
+  const struct {
+    const char* stored;
+    int read;
+  } cases[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 0}, {"-1", 0},
+               {"2147483647", 0}, {"99999999999", 0}, {"today", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    // A file per case: the store may keep a file it has read in memory.
+    const std::string path = PathOf("v") + c.stored + ".ini";
+    WriteFile(path, std::string("[Tagwise]\nRMVersion=") + c.stored + "\n");
+    EXPECT_EQ(c.read, ReadSettings(path).RMVersion);
+  }
+}
+
 TEST_F(SettingsStoreTest, WritesAllNineKeysAsDecimalTextAndReadsThemBack) {
   const std::string path = PathOf("sub/dir/tagwise.ini");  // directories are made
   WriteFile(PathOf("keep.ini"), "");

@@ -139,12 +139,14 @@ class DialogsTest : public QObject {
     QTest::addColumn<QString>("choose");
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("after");
-    QTest::addColumn<QString>("headerDigit");
-    QTest::newRow("8 to 7") << 2 << "1013" << "1014" << "1" << 1 << "7";
-    QTest::newRow("6 to 8") << 0 << "1012" << "1013" << "1" << 2 << "8";
-    QTest::newRow("cancel") << 1 << "1014" << "1012" << "2" << 1 << "7";
+    QTest::addColumn<QString>("headerVersion");
+    QTest::newRow("8 to 7") << 2 << "1013" << "1014" << "1" << 1 << "RefMan7";
+    QTest::newRow("6 to 8") << 0 << "1012" << "1013" << "1" << 2 << "RefMan8";
+    QTest::newRow("6 to today") << 0 << "1012" << "1015" << "1" << 3 << "RIS";
+    QTest::newRow("today to 7") << 3 << "1015" << "1014" << "1" << 1 << "RefMan7";
+    QTest::newRow("cancel") << 1 << "1014" << "1012" << "2" << 1 << "RefMan7";
     // A value typed into the settings selects none; OK then stores 8.
-    QTest::newRow("none selected") << 5 << "" << "" << "1" << 2 << "8";
+    QTest::newRow("none selected") << 5 << "" << "" << "1" << 2 << "RefMan8";
   }
   void versionBox() {
     QFETCH(int, stored);
@@ -152,11 +154,11 @@ class DialogsTest : public QObject {
     QFETCH(QString, choose);
     QFETCH(QString, button);
     QFETCH(int, after);
-    QFETCH(QString, headerDigit);
+    QFETCH(QString, headerVersion);
     Settings settings;
     settings.RMVersion = stored;
     VersionDialog dialog(nullptr, settings);
-    for (const char* id : {"1012", "1014", "1013"}) {
+    for (const char* id : {"1012", "1014", "1013", "1015"}) {
       QCOMPARE(dialog.findChild<QRadioButton*>(id)->isChecked(), selectedAtOpening == id);
     }
     ModalAnswerer answers;
@@ -167,7 +169,7 @@ class DialogsTest : public QObject {
     dialog.exec();
     QCOMPARE(settings.RMVersion, after);
     // The next task's log header shows the version kept.
-    QVERIFY(LogHeader(settings.RMVersion).find("/RefMan" + headerDigit.toStdString() + ") log") !=
+    QVERIFY(LogHeader(settings.RMVersion).find(("/" + headerVersion + ") log").toStdString()) !=
             std::string::npos);
   }
 

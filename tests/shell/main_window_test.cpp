@@ -514,7 +514,8 @@ class MainWindowTest : public QObject {
     MainWindow& w = Open();
     w.Action(CMD_HALT)->trigger();
     QLabel* hint = w.TaskList()->DropHint();
-    QCOMPARE(hint->text(), QStringLiteral("Drop PubMed or other exports here"));
+    QCOMPARE(hint->text(), QStringLiteral("Drop PubMed or other exports here\nFor Zotero, EndNote, "
+                                          "Mendeley: RefMan Version > RIS of today"));
     QVERIFY(hint->isVisible());
     QVERIFY(Drop(DropTarget(), {WriteInput(Path("PM1.TXT"), 1)}));
     QTRY_COMPARE(w.Queue().PendingTasks(), 1);

@@ -1,0 +1,231 @@
+// The RIS of today's reference managers (RMVersion 3): what each source's
+// fields become, reference by reference.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "filter_test_util.h"
+
+namespace tagwise {
+namespace {
+
+using testing::ConvertFields;
+using testing::Lines;
+
+Settings Today() {
+  Settings settings;
+  settings.RMVersion = RM_VERSION_TODAY;
+  return settings;
+}
+
+struct TodayCase {
+  const char* name;
+  std::vector<const char*> fields;
+  ReferenceType type;
+  const char* title;
+  std::string lines;
+};
+
+void ExpectConverted(SourceType source, const TodayCase& c) {
+  SCOPED_TRACE(c.name);
+  Reference ref;
+  for (const char* text : c.fields) {
+    std::string field = text;
+    (void)ApplyFilter(field, ref, source, Today());
+  }
+  EXPECT_EQ(c.type, ref.type);
+  EXPECT_EQ(c.title, ref.title);
+  // The line held back ends the record.
+  EXPECT_EQ(c.lines, ref.record + ref.heldLine);
+}
+
+// One rule of today's PubMed format per case.
+TEST(RisTodayTest, MedlineReferences) {
+  const TodayCase cases[] = {
+      {"journal article: T2 full title, J2 abbreviation, the linking ISSN, a full date, the "
+       "PubMed address, the PMCID, AB, one AD per affiliation, no place",
+       {"PMID- 32000001", "OWN - NLM", "IS  - 1878-0849 (Electronic)", "IS  - 1769-7212 (Print)",
+        "IS  - 1769-7212 (Linking)", "VI  - 63", "IP  - 2", "DP  - 2020 Feb 15",
+        "TI  - Time lapse.", "PG  - 117-55", "LID - 10.1016/j.ejmg.2019.03.004 [doi]",
+        "AB  - We reconstruct karyotypes.", "FAU - Griffin, Darren K", "AU  - Griffin DK",
+        "AD  - University of Kent, UK.", "AD  - Royal Veterinary College, UK.", "LA  - eng",
+        "PT  - Journal Article", "DEP - 20190325", "PL  - Netherlands", "TA  - Eur J Med Genet",
+        "JT  - European journal of medical genetics", "PMC - PMC7026692",
+        "SO  - Eur J Med Genet. 2020 Feb 15;63(2):117-55. doi: 10.1016/j.ejmg.2019.03.004."},
+       TYPE_JOURNAL, "TI  - Time lapse.",
+       Lines({"AN  - 32000001", "UR  - https://pubmed.ncbi.nlm.nih.gov/32000001/", "VL  - 63",
+              "IS  - 2", "PY  - 2020", "DA  - 2020/02/15/", "SP  - 117", "EP  - 155", "DO  - 10.1016/j.ejmg.2019.03.004",
+              "AB  - We reconstruct karyotypes.", "AU  - Griffin, Darren K",
+              "AD  - University of Kent, UK.", "AD  - Royal Veterinary College, UK.",
+              "LA  - eng", "J2  - Eur J Med Genet", "T2  - European journal of medical genetics",
+              "C2  - PMC7026692", "SN  - 1769-7212"})},
+      {"a print ISSN before an electronic one; a month without day; a group author in its "
+       "place, ending in a comma; et al. dropped",
+       {"PMID- 32000002", "IS  - 0028-0836 (Print)", "IS  - 1476-4687 (Electronic)",
+        "DP  - 2020 Feb", "TI  - T.", "FAU - Roe, Richard", "AU  - Roe R",
+        "CN  - Heart Study Group", "AU  - Poe E", "AU  - et al.", "PT  - Journal Article",
+        "TA  - Nature", "JT  - Nature", "SO  - Nature. 2020 Feb;5(1):3-4."},
+       TYPE_JOURNAL, "TI  - T.",
+       Lines({"AN  - 32000002", "UR  - https://pubmed.ncbi.nlm.nih.gov/32000002/",
+              "PY  - 2020", "DA  - 2020/02//", "AU  - Roe, Richard", "AU  - Heart Study Group,",
+              "AU  - Poe, E.", "J2  - Nature", "T2  - Nature", "VL  - 5", "IS  - 1", "SP  - 3",
+              "EP  - 4", "SN  - 0028-0836"})},
+      {"a season gives the year alone; no PG: the article number from the source field, as "
+       "SP only",
+       {"PMID- 32000003", "IS  - 2050-084X (Electronic)", "VI  - 11", "DP  - 2019 Winter",
+        "TI  - S.", "LID - 10.7554/eLife.80092 [doi]", "LID - e80092", "FAU - Sereno, Paul C",
+        "PT  - Journal Article", "TA  - Elife", "JT  - eLife",
+        "SO  - Elife. 2019 Winter;11:e80092. doi: 10.7554/eLife.80092."},
+       TYPE_JOURNAL, "TI  - S.",
+       Lines({"AN  - 32000003", "UR  - https://pubmed.ncbi.nlm.nih.gov/32000003/", "VL  - 11",
+              "PY  - 2019", "DA  - 2019///", "DO  - 10.7554/eLife.80092", "AU  - Sereno, Paul C",
+              "J2  - Elife", "T2  - eLife", "SP  - e80092", "SN  - 2050-084X"})},
+      {"a range of months over a year's end gives its first month",
+       {"PMID- 32000004", "DP  - 1998 Dec-1999 Jan", "TI  - R.", "FAU - Lee, Kim",
+        "PT  - Letter", "TA  - Nature", "JT  - Nature",
+        "SO  - Nature. 1998 Dec-1999 Jan;12(4):117."},
+       TYPE_JOURNAL, "TI  - R.",
+       Lines({"AN  - 32000004", "UR  - https://pubmed.ncbi.nlm.nih.gov/32000004/",
+              "PY  - 1998", "DA  - 1998/12//", "AU  - Lee, Kim", "J2  - Nature",
+              "T2  - Nature", "VL  - 12", "IS  - 4", "SP  - 117"})},
+      {"no full journal title: the abbreviation stands under T2 too",
+       {"PMID- 32000005", "DP  - 2021", "TI  - A.", "FAU - Lee, Kim", "PT  - Journal Article",
+        "TA  - BMJ", "SO  - BMJ. 2021;5:E174."},
+       TYPE_JOURNAL, "TI  - A.",
+       Lines({"AN  - 32000005", "UR  - https://pubmed.ncbi.nlm.nih.gov/32000005/",
+              "PY  - 2021", "DA  - 2021///", "AU  - Lee, Kim", "J2  - BMJ", "T2  - BMJ",
+              "VL  - 5", "SP  - E174"})},
+      {"a chapter: TI the chapter, T2 the book, T3 the collection, editors under A2, "
+       "publisher and place, keywords once",
+       {"PMID- 32000006", "STAT- Publisher", "PB  - University of Washington, Seattle",
+        "DP  - 1993", "TI  - Alpha-Thalassemia", "BTI - GeneReviews(R)", "CTI - GeneReviews",
+        "AB  - Inherited.", "FED - Adam, Margaret P", "ED  - Adam MP", "FAU - Tamary, Hannah",
+        "AU  - Tamary H", "LA  - eng", "PT  - Review", "PT  - Systematic Review",
+        "PT  - Book Chapter", "PL  - Seattle (WA)", "AID - NBK1435 [bookaccession]"},
+       TYPE_CHAPTER, "TI  - Alpha-Thalassemia",
+       Lines({"AN  - 32000006", "UR  - https://pubmed.ncbi.nlm.nih.gov/32000006/",
+              "PB  - University of Washington, Seattle", "PY  - 1993", "DA  - 1993///",
+              "T2  - GeneReviews(R)", "T3  - GeneReviews", "AB  - Inherited.",
+              "A2  - Adam, Margaret P", "AU  - Tamary, Hannah", "LA  - eng", "KW  - REVIEW",
+              "CY  - Seattle (WA)"})},
+      {"a book: the book title as TI, editors under A3, the ISBN as SN",
+       {"PMID- 32000007", "PB  - Oxford University Press", "DP  - 2017 May",
+        "BTI - Dinosaurs of the world", "FED - Brett-Surman, Michael K", "ED  - Brett-Surman MK",
+        "ISBN- 9780190000000", "LA  - eng", "PT  - Book", "PL  - Oxford"},
+       TYPE_BOOK, "TI  - Dinosaurs of the world",
+       Lines({"AN  - 32000007", "UR  - https://pubmed.ncbi.nlm.nih.gov/32000007/",
+              "PB  - Oxford University Press", "PY  - 2017", "DA  - 2017/05//",
+              "A3  - Brett-Surman, Michael K", "SN  - 9780190000000", "LA  - eng",
+              "CY  - Oxford"})},
+      {"a book title beside a title and no journal: a chapter, though no type says so",
+       {"PMID- 32000008", "DP  - 2001", "TI  - Feathers", "BTI - Birds", "FAU - Lee, Kim",
+        "PT  - Review"},
+       TYPE_CHAPTER, "TI  - Feathers",
+       Lines({"AN  - 32000008", "UR  - https://pubmed.ncbi.nlm.nih.gov/32000008/",
+              "PY  - 2001", "DA  - 2001///", "T2  - Birds", "AU  - Lee, Kim",
+              "KW  - REVIEW"})},
+      {"a congress", {"PMID- 32000009", "DP  - 2016 Oct", "TI  - Abstracts.",
+                      "CN  - American College of Chest Physicians", "PT  - Congress",
+                      "TA  - Chest", "JT  - Chest", "SO  - Chest. 2016 Oct;150(4):1A-120A."},
+       TYPE_CONFERENCE, "TI  - Abstracts.",
+       Lines({"AN  - 32000009", "UR  - https://pubmed.ncbi.nlm.nih.gov/32000009/",
+              "PY  - 2016", "DA  - 2016/10//", "AU  - American College of Chest Physicians,",
+              "J2  - Chest", "T2  - Chest", "VL  - 150", "IS  - 4", "SP  - 1A", "EP  - 120A"})},
+      {"a dataset", {"PMID- 32000010", "DP  - 2021 Jun 3", "TI  - Tracks.", "PT  - Dataset"},
+       TYPE_DATASET, "TI  - Tracks.",
+       Lines({"AN  - 32000010", "UR  - https://pubmed.ncbi.nlm.nih.gov/32000010/",
+              "PY  - 2021", "DA  - 2021/06/03/"})},
+      {"an ERIC record: the ERIC number, the full journal name under T2, no PubMed address",
+       {"OWN - ERIC", "OID - EJ1227990", "AU  - Smith, Jane", "JT  - Journal of Education",
+        "IS  - EISSN-2375-5636", "DP  - 2020", "TI  - Reading.", "PT  - Journal Articles",
+        "SO  - Journal of Education v21 n1 p12-24 2020"},
+       TYPE_JOURNAL, "TI  - Reading.",
+       Lines({"AN  - EJ1227990", "AU  - Smith, Jane", "T2  - Journal of Education",
+              "PY  - 2020", "DA  - 2020///", "VL  - 21", "IS  - 1", "SP  - 12", "EP  - 24",
+              "SN  - 2375-5636"})},
+      {"a PMID that is not a number gives no address",
+       {"PMID- 3200 0011", "TI  - X.", "PT  - Journal Article"}, TYPE_JOURNAL, "TI  - X.",
+       Lines({"AN  - 3200 0011"})},
+  };
+  for (const TodayCase& c : cases) ExpectConverted(SRC_MEDLINE, c);
+}
+
+// The older sources: the abstract under AB, the journal under T2 and J2,
+// the address under AD; comments stay notes.
+TEST(RisTodayTest, OlderSources) {
+  const struct {
+    SourceType source;
+    TodayCase c;
+  } cases[] = {
+      {SRC_PUBMED,
+       {"PubMed",
+        {"AU  - Smith JA/ Jones B", "TI  - Heart failure.", "AB  - An abstract.",
+         "AD  - Leiden.", "CM  - Comment in: Lancet 1996;347:2", "PT  - Review",
+         "SO  - Am J Med 1995 Mar;98(3):201-9"},
+        TYPE_JOURNAL, "TI  - Heart failure.",
+        Lines({"AU  - Smith,J.A.", "AU  - Jones,B.", "AB  - An abstract.", "AD  - Leiden.",
+               "N1  - Comment in: Lancet 1996;347:2", "KW  - REVIEW", "PY  - 1995",
+               "T2  - Am J Med", "J2  - Am J Med", "VL  - 98", "IS  - 3", "SP  - 201",
+               "EP  - 9"})}},
+      {SRC_GRATEFUL_MED,
+       {"Grateful Med",
+        {"AB  - An abstract.", "SO  - Lancet 1996;347:1001"},
+        TYPE_JOURNAL, "",
+        Lines({"AB  - An abstract.", "PY  - 1996", "T2  - Lancet", "J2  - Lancet",
+               "VL  - 347", "SP  - 1001"})}},
+      {SRC_KNOWLEDGE_FINDER,
+       {"Knowledge Finder",
+        {"AB  - An abstract.", "AD  - Boston.", "SO  - Lancet 1996;347(9008):1001-9"},
+        TYPE_JOURNAL, "",
+        Lines({"AB  - An abstract.", "AD  - Boston.", "PY  - 1996", "T2  - Lancet",
+               "J2  - Lancet", "VL  - 347", "IS  - 9008", "SP  - 1001", "EP  - 9"})}},
+      {SRC_CURRENT_CONTENTS,
+       {"Current Contents",
+        {"AB  - An abstract.", "SO  - Diabetes 1994;43:110"},
+        TYPE_JOURNAL, "",
+        Lines({"AB  - An abstract.", "PY  - 1994", "T2  - Diabetes", "J2  - Diabetes",
+               "VL  - 43", "SP  - 110"})}},
+      {SRC_HEALTHGATE,
+       {"HealthGate",
+        {"AB  - An abstract.", "AD  - Boston.", "SO  - Am J Med 1995 Mar; 95(3):123-45"},
+        TYPE_JOURNAL, "",
+        Lines({"AB  - An abstract.", "AD  - Boston.", "PY  - 1995", "T2  - Am J Med",
+               "J2  - Am J Med", "VL  - 95", "IS  - 3", "SP  - 123", "EP  - 45"})}},
+      {SRC_BIOMEDNET,
+       {"BioMedNet",
+        {"JO  - Lancet", "AB  - Address: Dept of Medicine, Boston", "AB  - Type: Article",
+         "AB  - Language: English", "AB  - Enalapril reduced mortality.", "N1  - A note."},
+        TYPE_JOURNAL, "",
+        Lines({"T2  - Lancet", "J2  - Lancet", "AD  - Dept of Medicine, Boston",
+               "N1  - Type: Article", "N1  - Language: English",
+               "AB  - Enalapril reduced mortality.", "N1  - A note."})}},
+  };
+  for (const auto& c : cases) ExpectConverted(c.source, c.c);
+}
+
+// Only the value 3 chooses today's tags: Reference Manager 6 to 8, and a
+// value that the settings store would not take, keep Reference Manager's.
+TEST(RisTodayTest, DialectByVersion) {
+  const struct {
+    int rmVersion;
+    const char* lines;
+  } cases[] = {
+      {0, "N2  - A.\r\nN1  - B.\r\nPY  - 1996\r\nJO  - Lancet\r\nVL  - 1\r\nSP  - 2\r\n"},
+      {2, "N2  - A.\r\nAD  - B.\r\nPY  - 1996\r\nJO  - Lancet\r\nVL  - 1\r\nSP  - 2\r\n"},
+      {3, "AB  - A.\r\nAD  - B.\r\nPY  - 1996\r\nT2  - Lancet\r\nJ2  - Lancet\r\nVL  - 1\r\n"
+          "SP  - 2\r\n"},
+      {4, "N2  - A.\r\nAD  - B.\r\nPY  - 1996\r\nJO  - Lancet\r\nVL  - 1\r\nSP  - 2\r\n"},
+      {-1, "N2  - A.\r\nN1  - B.\r\nPY  - 1996\r\nJO  - Lancet\r\nVL  - 1\r\nSP  - 2\r\n"},
+  };
+  for (const auto& c : cases) {
+    Settings settings;
+    settings.RMVersion = c.rmVersion;
+    const auto out =
+        ConvertFields(SRC_PUBMED, {"AB  - A.", "AD  - B.", "SO  - Lancet 1996;1:2"}, settings);
+    EXPECT_EQ(c.lines, out.ref.record) << c.rmVersion;
+  }
+}
+
+}  // namespace
+}  // namespace tagwise
