@@ -82,10 +82,9 @@ bool WriteSettings(const std::string& path, const Settings& settings) {
   const QString file = QString::fromStdString(path);
   QDir().mkpath(QFileInfo(file).absolutePath());
   QSettings store(file, QSettings::IniFormat);
-  store.beginGroup(SECTION);
   // The keys are handed over in this order; the INI file itself lists the
   // keys of a section sorted by name.
-  store.setValue("DefOutfile", QString::fromStdString(settings.DefOutfile));
+  const QString defOutfile = QString::fromStdString(settings.DefOutfile);
   const struct {
     const char* key;
     int value;
@@ -95,6 +94,20 @@ bool WriteSettings(const std::string& path, const Settings& settings) {
       {"ErrorAuthor", settings.ErrorAuthor}, {"AutoDetect", settings.AutoDetect},
       {"DefFilter", settings.DefFilter},   {"StayOnTop", settings.StayOnTop},
   };
+  // A file that holds every key with the text it would be given is left as
+  // it is: rewriting it would change nothing but cost a lock file and two
+  // waits for the disk, which on a busy disk keep the program from ending.
+  store.beginGroup(SECTION);
+  const auto holds = [&store](const char* key, const QString& text) {
+    const QVariant value = store.value(key);
+    return value.typeId() == QMetaType::QString && value.toString() == text;
+  };
+  bool unchanged = store.status() == QSettings::NoError && holds("DefOutfile", defOutfile);
+  for (const auto& entry : integers) {
+    unchanged = unchanged && holds(entry.key, QString::number(entry.value));
+  }
+  if (unchanged) return true;
+  store.setValue("DefOutfile", defOutfile);
   for (const auto& entry : integers) store.setValue(entry.key, QString::number(entry.value));
   store.endGroup();
   store.sync();

@@ -19,7 +19,8 @@ Settings ReadSettings(const std::string& path);
 
 // Writes all nine keys, in the order DefOutfile, Sound, Notify, RMVersion,
 // ErrorTag, ErrorAuthor, AutoDetect, DefFilter, StayOnTop, integers as
-// decimal text. Returns false when the file could not be written.
+// decimal text. A file that holds these values already is not rewritten.
+// Returns false when the file could not be written.
 [[nodiscard]] bool WriteSettings(const std::string& path, const Settings& settings);
 
 }  // namespace tagwise

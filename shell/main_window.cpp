@@ -117,6 +117,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+  // Written at the end of the program already: then this finds them stored.
   (void)WriteSettings(options_.settingsPath, state_.settings);
   // The list observes the queue: it goes first, while the queue still stands.
   host_.reset();
@@ -372,6 +373,10 @@ void MainWindow::EndProgram() {
   if (ending_) return;
   ending_ = true;
   hide();
+  // The settings are on disk before the program stops taking launches, so
+  // that a launch that opens a window of its own reads them as this window
+  // leaves them, and nothing is left to do once the event loop has ended.
+  (void)WriteSettings(options_.settingsPath, state_.settings);
   emit ProgramEnded();
 }
 

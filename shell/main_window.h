@@ -80,6 +80,7 @@ class MainWindow : public QMainWindow, private QueueHost {
 
  signals:
   // Exit was confirmed and no task runs any more: the program is to end.
+  // The window is hidden and the settings are written by then.
   void ProgramEnded();
   // The queue became empty with Sound on.
   void Beeped();

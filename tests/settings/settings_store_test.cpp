@@ -123,6 +123,41 @@ TEST_F(SettingsStoreTest, WritingKeepsOtherSectionsAndReplacesEditedValues) {
   EXPECT_EQ(0, ReadSettings(path).Sound);
 }
 
+TEST_F(SettingsStoreTest, FileHoldingTheValuesIsLeftAsItIs) {
+  const std::string path = PathOf("t.ini");
+  // Blanks around "=" read as the same values; a rewrite would drop them.
+  const std::string stored =
+      "[Tagwise]\nAutoDetect = 1\nDefFilter = 0\nDefOutfile = rm000.txt\nErrorAuthor = 1\n"
+      "ErrorTag = 0\nNotify = 1\nRMVersion = 0\nSound = 0\nStayOnTop = 0\n";
+  WriteFile(path, stored);
+  ASSERT_TRUE(WriteSettings(path, Settings{}));
+  EXPECT_EQ(stored, ReadFile(path));
+}
+
+TEST_F(SettingsStoreTest, FileDifferingInOneKeyIsWrittenWhole) {
+  const std::string base =
+      "AutoDetect=1\nDefFilter=0\nErrorAuthor=1\nErrorTag=0\nNotify=1\nRMVersion=0\n"
+      "StayOnTop=0\n";
+  const struct {
+    const char* lines;    // DefOutfile and Sound as stored
+    const char* written;  // a line the file holds afterwards
+  } cases[] = {
+      {"DefOutfile=a,b\nSound=0\n", "DefOutfile=\"a,b\""},  // unquoted: read as a list
+      {"DefOutfile=a,b\nSound=0x\n", "Sound=0"},           // reads as 0, but not as text
+      {"DefOutfile=a,b\n", "Sound=0"},                      // missing
+      {"DefOutfile=a,b\nSound=1\n", "Sound=0"},            // different
+  };
+  Settings settings;
+  settings.DefOutfile = "a,b";
+  for (const auto& c : cases) {
+    const std::string path = PathOf("t.ini");
+    WriteFile(path, std::string("[Tagwise]\n") + c.lines + base);
+    ASSERT_TRUE(WriteSettings(path, settings)) << c.lines;
+    EXPECT_NE(std::string::npos, ReadFile(path).find(c.written)) << c.lines;
+    EXPECT_EQ("a,b", ReadSettings(path).DefOutfile) << c.lines;
+  }
+}
+
 TEST_F(SettingsStoreTest, UnwritableFileIsReported) {
   WriteFile(PathOf("plain"), "x");
   EXPECT_FALSE(WriteSettings(PathOf("plain/tagwise.ini"), Settings{}));

@@ -137,6 +137,18 @@ class MainWindowTest : public QObject {
     QCOMPARE(ReadSettings(SettingsPath()).Sound, 0);
   }
 
+  // A launch that finds no window any more reads the settings as the last
+  // window left them: they are stored before the window stops listening.
+  void settingsAreStoredWhenTheProgramEnds() {
+    MainWindow& w = Open();
+    w.Action(CMD_SOUND)->trigger();
+    int storedSound = -1;
+    connect(&w, &MainWindow::ProgramEnded, this,
+            [this, &storedSound] { storedSound = ReadSettings(SettingsPath()).Sound; });
+    w.Action(CMD_EXIT)->trigger();
+    QCOMPARE(storedSound, 1);
+  }
+
   void threeDroppedFiles() {
     Settings stored;
     stored.Sound = 1;
