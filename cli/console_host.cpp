@@ -1,7 +1,12 @@
 #include "cli/console_host.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
+#include <cstring>
+
+#include "cli/terminal_text.h"
 
 namespace tagwise {
 
@@ -20,16 +25,14 @@ ConsoleHost::ConsoleHost(TaskState& state, std::FILE* err, bool progress)
     : state_(state), err_(err), progress_(progress) {}
 
 void ConsoleHost::InstallSignalHandlers() {
+  // The handler stays for every further signal, so that a second one never
+  // ends the process in the middle of a write; and a read or a lock that
+  // waits is interrupted (no SA_RESTART), so that the task ends at once.
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  // A reader of the output that goes away makes the write fail (EPIPE):
-  // the task then ends after its reference with a message, rather than the
-  // program in the middle of a write.
-  std::signal(SIGPIPE, SIG_IGN);
+  action.sa_flags = 0;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 bool ConsoleHost::Interrupted() { return interrupted != 0; }
@@ -38,6 +41,8 @@ void ConsoleHost::PumpMessage() {
   if (interrupted != 0) state_.abortTask = true;
 }
 
+bool ConsoleHost::StopRequested() { return interrupted != 0; }
+
 void ConsoleHost::ShowTaskMessage(std::string_view text) {
   ClearLine();
   // One line per message: the line breaks of a message become blanks.
@@ -45,8 +50,20 @@ void ConsoleHost::ShowTaskMessage(std::string_view text) {
   for (char& c : line) {
     if (c == '\n') c = ' ';
   }
+  // A file name may hold control characters; on a terminal they would act.
+  if (::isatty(::fileno(err_)) == 1) line = EscapeControls(line);
   std::fprintf(err_, "tagwise-convert: %s\n", line.c_str());
   std::fflush(err_);
+}
+
+void ConsoleHost::ShowTaskFailure(std::string_view text, int error) {
+  // The reason goes behind the message's own text: "Cannot read from x: ...".
+  std::string withReason(text);
+  if (withReason.ends_with('.')) withReason.pop_back();
+  withReason += ": ";
+  withReason += std::strerror(error);
+  withReason += '.';
+  ShowTaskMessage(withReason);
 }
 
 void ConsoleHost::RepaintStatus(const StatusDisplay& status) {

@@ -1,6 +1,6 @@
-// The command line's host: messages go to standard error, the progress
-// line to a bar on a terminal, and SIGINT or SIGTERM end the running task
-// after its current reference.
+// The command line's host: messages go to standard error with the reason
+// of a system error, the progress line to a bar on a terminal, and SIGINT,
+// SIGTERM or SIGHUP end the running task after its current reference.
 #pragma once
 
 #include <chrono>
@@ -20,13 +20,18 @@ class ConsoleHost : public Host {
 
   void PumpMessage() override;
   void ShowTaskMessage(std::string_view text) override;
+  // The message with the system's reason behind it.
+  void ShowTaskFailure(std::string_view text, int error) override;
+  // Whether SIGINT, SIGTERM or SIGHUP has arrived.
+  bool StopRequested() override;
   void RepaintStatus(const StatusDisplay& status) override;
   void RepaintIndicator(const StatusDisplay&) override {}
 
-  // Installs the handlers of SIGINT and SIGTERM (a second signal ends the
-  // program at once) and ignores SIGPIPE.
+  // Installs the handlers of SIGINT, SIGTERM and SIGHUP. Any of them ends
+  // the running task after its current reference, or at once while it
+  // waits for input or a lock; further signals change nothing.
   static void InstallSignalHandlers();
-  // Whether SIGINT or SIGTERM has arrived.
+  // Whether SIGINT, SIGTERM or SIGHUP has arrived.
   static bool Interrupted();
 
  private:

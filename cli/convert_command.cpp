@@ -15,6 +15,7 @@
 
 #include "cli/console_host.h"
 #include "cli/each_output.h"
+#include "cli/terminal_text.h"
 #include "core/sources.h"
 #include "core/tag_shape.h"
 #include "core/version.h"
@@ -67,6 +68,13 @@ bool DeleteOldFiles(const std::vector<std::string>& paths, const std::vector<std
                    path.c_str());
       return false;
     }
+    if (result == DELETE_LOCKED) {
+      std::fprintf(stderr,
+                   "tagwise-convert: Cannot overwrite %s: it is being written by another "
+                   "conversion.\n",
+                   path.c_str());
+      return false;
+    }
     if (result == DELETE_FAILED) {
       std::fprintf(stderr, "tagwise-convert: Cannot overwrite %s: %s.\n", path.c_str(),
                    std::strerror(errno));
@@ -76,8 +84,46 @@ bool DeleteOldFiles(const std::vector<std::string>& paths, const std::vector<std
   return true;
 }
 
+// Whether every input can be opened for reading, checked before an
+// overwrite deletes anything: a mistyped name must not cost the old output.
+// A FIFO is not opened here, which would wait for its writer.
+bool InputsReadable(const std::vector<std::string>& inputs, ConsoleHost& host) {
+  for (const std::string& input : inputs) {
+    if (input == "-") continue;  // standard input
+    struct stat info {};
+    const bool found = ::stat(input.c_str(), &info) == 0;
+    if (found && (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))) {
+      host.ShowTaskMessage("Cannot read from " + input + ": not a file.");
+      return false;
+    }
+    if (!found || S_ISDIR(info.st_mode) || ::access(input.c_str(), R_OK) != 0) {
+      host.ShowTaskFailure("Cannot read from " + input + ".",
+                           found && S_ISDIR(info.st_mode) ? EISDIR : errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reads the settings file; each key that fell back to its default is named
+// on standard error. Returns false when the file is refused.
+bool ReadSettingsFile(const std::string& path, Settings& settings) {
+  SettingsProblems problems;
+  settings = ReadSettings(path, &problems);
+  const std::string shown = ::isatty(STDERR_FILENO) == 1 ? EscapeControls(path) : path;
+  for (const std::string& warning : problems.warnings) {
+    std::fprintf(stderr, "tagwise-convert: %s: %s\n", shown.c_str(), warning.c_str());
+  }
+  if (problems.tooLarge) {
+    std::fprintf(stderr, "tagwise-convert: %s is larger than 1 MiB: not a settings file.\n",
+                 shown.c_str());
+  }
+  return !problems.tooLarge;
+}
+
 // Whether path names a file that a task could read: an input that cannot
-// be read keeps the old output that an overwrite would delete.
+// be read keeps the old output that an overwrite would delete. A FIFO is
+// not opened here, which would wait for its writer.
 bool Readable(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
@@ -89,7 +135,7 @@ struct Options {
   std::vector<std::string> files;
   std::optional<std::string> output, log, outputDir, source, config, rmVersion;
   std::optional<bool> errorTag, errorAuthor, report;
-  bool each = false, append = false, overwrite = false, quiet = false;
+  bool each = false, append = false, overwrite = false, quiet = false, wait = false;
 
   bool OutputOnStdout() const { return output && *output == "-"; }
   bool LogOnStdout() const { return log && *log == "-"; }
@@ -119,7 +165,27 @@ std::string UsageProblem(const Options& options) {
   return {};
 }
 
-void PrintSummary(std::FILE* out, const TaskState& state, const Options& options) {
+// A standard stream that the run reads or writes but that was closed at
+// the start, and now reads or writes /dev/null: nothing would be
+// converted, or every record or log entry lost, with exit status 0.
+// Returns the message, or an empty text.
+std::string ClosedStreamProblem(const Options& options, const ClosedStreams& closed) {
+  const bool readsStdin = std::count(options.files.begin(), options.files.end(), "-") > 0;
+  if (readsStdin && closed.input) return "Cannot read from standard input: it is closed.";
+  if ((options.OutputOnStdout() || options.LogOnStdout()) && closed.output) {
+    return "Cannot write to standard output: it is closed.";
+  }
+  if (options.LogOnStderr() && closed.error) return "Cannot write to standard error: it is closed.";
+  return {};
+}
+
+// Prints the summary to out; false when it cannot take it (a closed pipe),
+// which is then said on standard error.
+bool PrintSummary(std::FILE* out, const TaskState& state, const Options& options) {
+  const bool terminal = ::isatty(::fileno(out)) == 1;
+  auto shown = [terminal](const std::string& text) {
+    return terminal ? EscapeControls(text) : text;
+  };
   const ConversionStats& s = state.stats;
   std::fprintf(out, "Files processed:          %d\n", s.FilesProcessed);
   std::fprintf(out, "References detected:      %d\n", s.ReferencesDetected);
@@ -129,10 +195,10 @@ void PrintSummary(std::FILE* out, const TaskState& state, const Options& options
   if (options.each) {
     std::fprintf(out, "Output files: one per input, %s%s\n",
                  options.outputDir ? "in " : "beside it",
-                 options.outputDir ? options.outputDir->c_str() : "");
+                 options.outputDir ? shown(*options.outputDir).c_str() : "");
   } else {
     std::fprintf(out, "Output file: %s\n",
-                 options.OutputOnStdout() ? "standard output" : state.outputPath.c_str());
+                 options.OutputOnStdout() ? "standard output" : shown(state.outputPath).c_str());
   }
   if (options.LogOnStdout() || options.LogOnStderr()) {
     std::fprintf(out, "Log file:    %s\n",
@@ -140,8 +206,12 @@ void PrintSummary(std::FILE* out, const TaskState& state, const Options& options
   } else if (options.each && !options.log) {
     std::fprintf(out, "Log files:   beside the outputs\n");
   } else {
-    std::fprintf(out, "Log file:    %s\n", state.logPath.c_str());
+    std::fprintf(out, "Log file:    %s\n", shown(state.logPath).c_str());
   }
+  if (std::fflush(out) == 0 && std::ferror(out) == 0) return true;
+  std::fprintf(stderr, "tagwise-convert: Cannot write to standard %s: %s.\n",
+               out == stdout ? "output" : "error", std::strerror(errno));
+  return false;
 }
 
 // The option table: what --help lists and the manual page describes.
@@ -194,7 +264,10 @@ void AddOptions(CLI::App& app, Options& options) {
             "A reference without author is an error; off: \"Anonymous\" (ErrorAuthor)");
   addToggle("report", options.report, "End each log section with the report lines (Notify)");
   app.add_option("--config", options.config, "Settings file to read instead of the user's")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(CLI::ExistingFile);
+  app.add_flag("--wait", options.wait,
+               "When another conversion writes the output or the log, wait for it to end");
   app.add_flag("--overwrite", options.overwrite,
                "Delete the log and the output file before the first task")
       ->excludes(append);
@@ -259,7 +332,7 @@ std::vector<std::string> FilesToDeleteFirst(const Options& options, const std::s
 
 }  // namespace
 
-int RunConvertCommand(int argc, char** argv) {
+int RunConvertCommand(int argc, char** argv, const ClosedStreams& closed) {
   CLI::App app{
       "Converts MEDLINE-type reference exports into RIS import files.\n"
       "One task per FILE, in order; the references are appended to the output file\n"
@@ -281,10 +354,19 @@ int RunConvertCommand(int argc, char** argv) {
     std::fprintf(stderr, "tagwise-convert: %s\n", problem.c_str());
     return EXIT_USAGE;
   }
+  if (const std::string problem = ClosedStreamProblem(options, closed); !problem.empty()) {
+    std::fprintf(stderr, "tagwise-convert: %s\n", problem.c_str());
+    return EXIT_TASK_FAILED;
+  }
 
-  Settings settings = ReadSettings(options.config ? *options.config : DefaultSettingsPath());
+  Settings settings;
+  if (!ReadSettingsFile(options.config ? *options.config : DefaultSettingsPath(), settings) &&
+      options.config) {
+    return EXIT_USAGE;
+  }
   if (!ApplyOptions(options, settings)) return EXIT_USAGE;
   TaskState state = MakeTaskState(settings);
+  state.waitForFiles = options.wait;
   SetStreams(options, state);
 
   // The tasks: one output for all, or one per input.
@@ -300,15 +382,18 @@ int RunConvertCommand(int argc, char** argv) {
   } else {
     for (const std::string& file : options.files) tasks.push_back({file, settings.DefOutfile, {}});
   }
-  if (!DeleteOldFiles(FilesToDeleteFirst(options, settings.DefOutfile), options.files)) {
-    return EXIT_TASK_FAILED;
-  }
 
   ConsoleHost::InstallSignalHandlers();
   ConsoleHost host(state, stderr,
                    !options.quiet && !options.LogOnStderr() && ::isatty(STDERR_FILENO) == 1);
+  const std::vector<std::string> deletedFirst = FilesToDeleteFirst(options, settings.DefOutfile);
+  if ((options.overwrite && !InputsReadable(options.files, host)) ||
+      !DeleteOldFiles(deletedFirst, options.files)) {
+    return EXIT_TASK_FAILED;
+  }
   bool failed = false;
-  for (const EachTask& task : tasks) {
+  for (std::size_t i = 0; i < tasks.size(); ++i) {
+    const EachTask& task = tasks[i];
     if (ConsoleHost::Interrupted()) break;
     if (options.each) {
       state.settings.DefOutfile = task.output;
@@ -324,19 +409,25 @@ int RunConvertCommand(int argc, char** argv) {
     const TaskOutcome outcome =
         ConvertTask(task.input, state, host, task.input == "-" ? STDIN_FILENO : -1);
     if (outcome != TASK_DONE && outcome != TASK_ABORTED) failed = true;
+    // After a failed write the files are full or broken (or the reader of
+    // the output has gone): a later file would leave a gap in the output
+    // behind the references that were lost.
+    if (outcome == TASK_WRITE_FAILED && i + 1 < tasks.size()) {
+      host.ShowTaskMessage("The run stopped at reference " + std::to_string(state.referencesRead) +
+                           " of " + task.input + "; the files after it were not converted.");
+      break;
+    }
     // The engine fails a file too short to hold a reference without a
     // message; the command line says why it converted nothing.
     if (outcome == TASK_TOO_SHORT) {
-      std::fprintf(stderr, "tagwise-convert: %s holds no reference: it is shorter than %u bytes.\n",
-                   task.input.c_str(), INPUT_MIN_LENGTH);
+      host.ShowTaskMessage(task.input + " holds no reference: it is shorter than " +
+                           std::to_string(INPUT_MIN_LENGTH) + " bytes.");
     }
-    // What stopped one task on a write (a full disk, a reader that went
-    // away) would stop the next.
-    if (outcome == TASK_WRITE_FAILED) break;
   }
-  if (!options.quiet) {
-    PrintSummary(options.OutputOnStdout() || options.LogOnStdout() ? stderr : stdout, state,
-                 options);
+  if (!options.quiet &&
+      !PrintSummary(options.OutputOnStdout() || options.LogOnStdout() ? stderr : stdout, state,
+                    options)) {
+    failed = true;
   }
   state.stats = ConversionStats{};
   if (ConsoleHost::Interrupted()) return EXIT_INTERRUPTED;

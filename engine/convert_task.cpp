@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -26,14 +28,17 @@ int ProgressPercent(std::uint64_t taken, long long length) {
   return percent > 100 ? 100 : static_cast<int>(percent);
 }
 
-// The report that ends a task's log section when the Notify setting is on.
-std::string Report(std::int32_t referencesRead, SourceType source, const std::string& outputPath,
-                   std::int32_t suspects) {
-  std::string report = std::to_string(referencesRead) + " Reference(s) were converted with " +
-                       FilterReportName(source);
-  report += "Output went to " + outputPath + "\r\n";
-  if (suspects > 0) report += std::to_string(suspects) + " suspect reference(s) were detected\r\n";
-  return report;
+// The report that ends a task's log section when the Notify setting is on:
+// one write per line, so that on a full disk the lines that fit are kept
+// whole. It is written without checking: the task is over either way.
+void WriteReport(AppendFile& log, std::int32_t referencesRead, SourceType source,
+                 const std::string& outputPath, std::int32_t suspects) {
+  (void)log.Write(std::to_string(referencesRead) + " Reference(s) were converted with " +
+                  std::string(FilterReportName(source)));
+  (void)log.Write("Output went to " + outputPath + "\r\n");
+  if (suspects > 0) {
+    (void)log.Write(std::to_string(suspects) + " suspect reference(s) were detected\r\n");
+  }
 }
 
 // Reads the fields of one reference into ref through the filter of
@@ -61,14 +66,51 @@ std::string_view WriteFailure(int error) {
                          : "Invalid file handle\nCannot write output or log file.";
 }
 
+// Reads one reference and finishes it (FinishReference). Returns false when
+// the reference was left out: a read of the input failed or was given up
+// in its middle, or memory ran out (outOfMemory is then set); the counts
+// and what was gathered of it are then as they were before it.
+bool ConvertOneReference(ReferenceReader& reader, std::string& field, Reference& ref,
+                         TaskState& state, TaskProgress& progress, GatheredWrites& writes,
+                         std::string& scratch, long& readResult, bool& outOfMemory, Host& host) {
+  const ConversionStats statsBefore = state.stats;
+  const std::int32_t suspectsBefore = progress.suspects;
+  try {
+    readResult = ReadOneReference(reader, field, ref, state.currentSource, state, progress,
+                                  outOfMemory, host);
+    // A reference whose rest could not be read is not whole: neither its
+    // record nor its entry is written.
+    const bool cut = readResult == READ_END_OF_INPUT && reader.ReadError() != 0 &&
+                     !reader.LastFieldEndedReference();
+    if (!cut) {
+      FinishReference(ref, progress, state.settings.ErrorAuthor != 0, writes.Output(), writes.Log(),
+                      state.stats, scratch);
+      return true;
+    }
+  } catch (const std::bad_alloc&) {
+    // Outside the filters, which take their own back: the reader or the
+    // writing of this reference. The task ends after the whole references
+    // before it.
+    outOfMemory = true;
+    readResult = READ_END_OF_INPUT;
+  }
+  ref = Reference{};
+  progress.conversionError = false;
+  state.stats = statsBefore;
+  progress.suspects = suspectsBefore;
+  writes.DropUnfinished();
+  return false;
+}
+
 // Reads the references of the opened input after its first tag line and
-// writes each to the output or the log, until the input ends, a write
-// fails, memory runs out or the task is to stop.
-TaskOutcome ConvertReferences(TaskFiles& files, std::size_t firstTagLine, TaskState& state,
-                              Host& host) {
+// writes each to the output or the log, until the input ends, a read or
+// a write fails, memory runs out or the task is to stop.
+TaskOutcome ConvertReferences(const std::string& inputPath, TaskFiles& files,
+                              std::size_t firstTagLine, TaskState& state, Host& host) {
   ++state.stats.FilesProcessed;
   const SourceType source = state.currentSource;
-  FileInput fileInput(files.input.fd());
+  const std::function<bool()> stop = [&host] { return host.StopRequested(); };
+  FileInput fileInput(files.input.fd(), &stop);
   LampInput input(fileInput, state.status, host);
   ReferenceReader reader(input, source, state.readBlockSize);
   reader.Prime(std::string_view(files.head).substr(firstTagLine));
@@ -87,12 +129,12 @@ TaskOutcome ConvertReferences(TaskFiles& files, std::size_t firstTagLine, TaskSt
   long readResult = static_cast<long>(files.head.size());
   while (readResult != READ_END_OF_INPUT) {
     ++referenceCounter;
-    readResult = ReadOneReference(reader, field, ref, source, state, progress, outOfMemory, host);
     progress.ordinal = referenceCounter - 1;
-    FinishReference(ref, progress, state.settings.ErrorAuthor != 0, files.output, files.log,
-                    state.stats, scratch);
+    const bool whole = ConvertOneReference(reader, field, ref, state, progress, writes, scratch,
+                                           readResult, outOfMemory, host);
+    if (!whole) --referenceCounter;
     if (writes.On()) {
-      writes.EndReference({state.stats, progress.suspects, referenceCounter});
+      if (whole) writes.EndReference({state.stats, progress.suspects, referenceCounter});
       // A block is written when it is large enough and before the task can
       // end: at the end of the input, when memory ran out or when it is to
       // stop.
@@ -114,6 +156,18 @@ TaskOutcome ConvertReferences(TaskFiles& files, std::size_t firstTagLine, TaskSt
       outcome = TASK_NO_MEMORY;
       break;
     }
+    // The references read before a failed read are all delivered first: the
+    // failure counts where the input ends.
+    const int readError = readResult == READ_END_OF_INPUT ? reader.ReadError() : 0;
+    if (readError == EINTR) {
+      outcome = TASK_ABORTED;  // a stop request: no message
+      break;
+    }
+    if (readError != 0) {
+      host.ShowTaskFailure("Cannot read from " + inputPath + ".", readError);
+      outcome = TASK_READ_FAILED;
+      break;
+    }
     if (state.abortTask) {
       outcome = TASK_ABORTED;
       break;
@@ -123,35 +177,47 @@ TaskOutcome ConvertReferences(TaskFiles& files, std::size_t firstTagLine, TaskSt
     host.RepaintStatus(state.status);
   }
 
-  const std::int32_t referencesRead = referenceCounter - 1;
+  state.referencesRead = referenceCounter - 1;
   if (state.settings.Notify != 0) {
     // Nothing is left gathered here: the last reference's block was
-    // written. The report goes straight to the log, without checking: the
-    // task is over either way.
+    // written. The report goes straight to the log.
     writes.End();
-    (void)files.log.Write(Report(referencesRead, source, state.outputPath, progress.suspects));
+    WriteReport(files.log, state.referencesRead, source, state.outputPath, progress.suspects);
   }
-  state.stats.ReferencesDetected += referencesRead;
+  state.stats.ReferencesDetected += state.referencesRead;
   return outcome;
 }
 
 }  // namespace
 
 std::string LogPathFor(const std::string& outputPath) {
+  const std::size_t slash = outputPath.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   const std::size_t dot = outputPath.rfind('.');
-  return (dot == std::string::npos ? outputPath : outputPath.substr(0, dot)) + ".LOG";
+  const bool hasExtension = dot != std::string::npos && dot > nameStart;
+  return (hasExtension ? outputPath.substr(0, dot) : outputPath) + ".LOG";
 }
 
 TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& host, int inputFd) {
   state.outputPath = state.settings.DefOutfile;
   state.logPath = state.logFile.empty() ? LogPathFor(state.outputPath) : state.logFile;
+  state.referencesRead = 0;
   TaskFiles files;
-  TaskOutcome outcome =
-      OpenTaskFiles(inputPath, state.outputPath, state.logPath, LogHeader(state.settings.RMVersion),
-                    host, files, {inputFd, state.outputFd, state.logFd});
-  state.currentSource = DetectSource(inputPath, files.head, state.settings);
-  const std::size_t firstTagLine = FirstTagLine(files.head, state.currentSource);
-  if (outcome == TASK_DONE) outcome = ConvertReferences(files, firstTagLine, state, host);
+  TaskOutcome outcome;
+  try {
+    outcome = OpenTaskFiles(inputPath, state.outputPath, state.logPath,
+                            LogHeader(state.settings.RMVersion), state.waitForFiles, host, files,
+                            {inputFd, state.outputFd, state.logFd});
+    state.currentSource = DetectSource(inputPath, files.head, state.settings);
+    const std::size_t firstTagLine = FirstTagLine(files.head, state.currentSource);
+    if (outcome == TASK_DONE)
+      outcome = ConvertReferences(inputPath, files, firstTagLine, state, host);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out around the references (they take it back themselves):
+    // whatever the files hold is whole.
+    host.ShowTaskMessage("Windows is out of memory");
+    outcome = TASK_NO_MEMORY;
+  }
   files.log.Close();
   files.output.Close();
   state.status.taskRunning = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "core/types.h"
@@ -34,6 +35,11 @@ struct TaskState {
   // references; off, every reference is written at once. Either way the
   // files, the counts and the messages are the same.
   bool gatherWrites = true;
+  // Whether a task whose output or log another conversion is writing waits
+  // for it; otherwise it fails in setup.
+  bool waitForFiles = false;
+  // The references read by the running or last task: where it stopped.
+  std::int32_t referencesRead = 0;
   // Descriptors that stand in for the output and the log of every task (the
   // command line's standard output or error; -1: the file is opened by its
   // path), used as they are: never closed, moved or cut back.
@@ -52,8 +58,9 @@ struct TaskState {
 [[nodiscard]] TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& host,
                                       int inputFd = -1);
 
-// The log file beside an output file: everything from the last "." of the
-// path on is replaced by ".LOG" (appended when there is no ".").
+// The log file beside an output file: the extension of the file name (from
+// its last "." on, unless the name begins with it) is replaced by ".LOG",
+// or ".LOG" appended when the name has none; the folders stay as they are.
 std::string LogPathFor(const std::string& outputPath);
 
 }  // namespace tagwise

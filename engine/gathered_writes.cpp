@@ -19,6 +19,11 @@ void GatheredWrites::EndReference(const TaskCounts& countsAfter) {
   countsAfter_.push_back(countsAfter);
 }
 
+void GatheredWrites::DropUnfinished() {
+  output_.DropUnfinishedReference();
+  log_.DropUnfinishedReference();
+}
+
 bool GatheredWrites::BlockFull() const {
   return output_.PendingBytes() + log_.PendingBytes() >= BLOCK_SIZE;
 }

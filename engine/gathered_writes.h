@@ -48,6 +48,11 @@ class GatheredWrites {
   // Marks the end of a reference, whose writes went into both files, with
   // the counts after it.
   void EndReference(const TaskCounts& countsAfter);
+  // Forgets what the current reference has gathered since the last
+  // EndReference: it was left out.
+  void DropUnfinished();
+  AppendFile& Output() { return output_; }
+  AppendFile& Log() { return log_; }
   // Whether the block is large enough to be written.
   bool BlockFull() const;
   // Writes the block. When a write failed, the write-failure flags and the

@@ -38,6 +38,17 @@ class Host {
   // A task-level failure ("Cannot read from %s."); the engine goes on when
   // this returns.
   virtual void ShowTaskMessage(std::string_view text) = 0;
+  // A task-level failure caused by a system error (an errno): text is the
+  // message as ShowTaskMessage takes it, and a host may add the reason.
+  virtual void ShowTaskFailure(std::string_view text, int error) {
+    (void)error;
+    ShowTaskMessage(text);
+  }
+  // Whether the task is to end at once, also in the middle of a reference
+  // (a signal on the command line): a read that waits for input is then
+  // given up and the reference being read is left out. The window's Delete
+  // Task is not such a stop: it ends the task after its reference.
+  virtual bool StopRequested() { return false; }
   // The task's progress has changed, or the task has ended.
   virtual void RepaintStatus(const StatusDisplay& status) = 0;
   // inputIdle has changed.

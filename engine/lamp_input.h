@@ -24,6 +24,7 @@ class LampInput : public InputSource {
     host_.RepaintIndicator(status_);
     return got;
   }
+  int Error() const override { return input_.Error(); }
 
  private:
   InputSource& input_;

@@ -18,17 +18,24 @@ namespace tagwise {
 
 long FileInput::Read(char* dest, std::size_t n) {
   // A pipe may deliver less than asked for before its end: keep reading, so
-  // that a short count always means the end of the input.
+  // that a short count means the end of the input or a failure.
   std::size_t done = 0;
   while (done < n) {
+    if (StopRequested()) {
+      error_ = EINTR;
+      break;
+    }
     const ssize_t got = ::read(fd_, dest + done, n - done);
     if (got < 0) {
-      if (errno == EINTR) continue;
-      return done > 0 ? static_cast<long>(done) : -1;
+      if (errno == EINTR) continue;  // the stop request is asked above
+      error_ = errno;
+      break;
     }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
+  // The bytes that came before a failure are kept: they may end a reference.
+  if (error_ != 0 && done == 0) return -1;
   return static_cast<long>(done);
 }
 
@@ -118,13 +125,17 @@ FillResult ReferenceReader::FillInputBuffer() {
   if (buffer_.size() < kept + blockSize_) buffer_.resize(kept + blockSize_);
   const long got = input_.Read(buffer_.data() + kept, blockSize_);
   FillResult result;
-  if (got < 0) {
-    result = FILL_FAILED;
-  } else {
+  if (got > 0) {
     char* first = buffer_.data() + kept;
     ZeroBytesToBlanks(first, first + got);
     end_ += static_cast<std::size_t>(got);
     bytesTaken_ += static_cast<std::uint64_t>(got);
+  }
+  if (got < 0 || input_.Error() != 0) {
+    // The input ends where the failure came; the task learns of it.
+    result = FILL_FAILED;
+    readError_ = input_.Error() != 0 ? input_.Error() : EIO;
+  } else {
     result = static_cast<std::size_t>(got) < blockSize_ ? FILL_EXHAUSTED : FILL_FULL;
   }
   if (result != FILL_FULL) inputEnded_ = true;
@@ -167,6 +178,7 @@ char ReferenceReader::TakeLine(std::string& field) {
 long ReferenceReader::ReadReference(std::string& field) {
   field.clear();
   fieldCut_ = false;
+  endedReference_ = false;
   if (source_ == SRC_MEDLINE) return ReadMedlineField(field);
   // Set when the whitespace between two lines ended in two blanks for a
   // source that keeps one blank: the next line then begins with it.
@@ -227,7 +239,10 @@ long ReferenceReader::ReadReference(std::string& field) {
         (whitespace >= 1 && last[2] == '\r') ||
         (whitespace >= 3 && last[0] == '\n' && last[1] == '\r' && last[2] == '\n') ||
         emptyLfLine;
-    if (endsReference) return AtEnd() ? READ_END_OF_INPUT : READ_END_OF_REFERENCE;
+    if (endsReference) {
+      endedReference_ = true;
+      return AtEnd() ? READ_END_OF_INPUT : READ_END_OF_REFERENCE;
+    }
     if (AtEnd()) return READ_END_OF_INPUT;
 
     Ensure(TAG_LOOKAHEAD);
@@ -270,6 +285,7 @@ long ReferenceReader::ReadMedlineField(std::string& field) {
       }
       ++cursor_;
     }
+    endedReference_ = emptyLine;
     if (AtEnd()) return READ_END_OF_INPUT;
     if (emptyLine) return READ_END_OF_REFERENCE;
     if (!indented) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,7 @@ enum ReadResult : int {
 
 enum FillResult : int {
   FILL_EXHAUSTED = 0,  // the end of the input has been reached
-  FILL_FAILED = 1,     // the read failed; taken as the end of the input
+  FILL_FAILED = 1,     // the read failed; the input ends there (see ReadError)
   FILL_FULL = 2,       // a whole block came; more may follow
 };
 
@@ -29,18 +30,33 @@ class InputSource {
  public:
   virtual ~InputSource() = default;
   // Reads up to n bytes into dest. Returns the number read (fewer than n
-  // only at the end of the input) or -1 when the read failed.
+  // at the end of the input, or when a read failed after some bytes came)
+  // or -1 when the read failed before any came.
   virtual long Read(char* dest, std::size_t n) = 0;
+  // The errno of the failed read that ended the input early; 0 while none
+  // failed. EINTR: the read was given up at a stop request.
+  virtual int Error() const { return 0; }
 };
 
-// Reads from an open file descriptor, which must outlive the source.
+// Reads from an open file descriptor, which must outlive the source: a
+// file, a FIFO or standard input.
 class FileInput : public InputSource {
  public:
-  explicit FileInput(int fd) : fd_(fd) {}
+  // stopRequested, when given, is asked before every read and whenever a
+  // signal interrupts one: true gives the read up (Error() is then EINTR),
+  // so that a reader waiting on a FIFO, or inside a line without end, stops
+  // at once. It must outlive the source.
+  explicit FileInput(int fd, const std::function<bool()>* stopRequested = nullptr)
+      : fd_(fd), stopRequested_(stopRequested) {}
   long Read(char* dest, std::size_t n) override;
+  int Error() const override { return error_; }
 
  private:
+  bool StopRequested() const { return stopRequested_ != nullptr && (*stopRequested_)(); }
+
   int fd_;
+  const std::function<bool()>* stopRequested_;
+  int error_ = 0;
 };
 
 // Reads from bytes in memory, which must outlive the source.
@@ -73,6 +89,15 @@ class ReferenceReader {
   // read and left out.
   bool FieldWasCut() const { return fieldCut_; }
 
+  // The errno of a read of the input that failed (EINTR: given up at a stop
+  // request); 0 when none did. The input then ended where the failure came,
+  // and the reference read when READ_END_OF_INPUT came is whole only when
+  // LastFieldEndedReference().
+  int ReadError() const { return readError_; }
+  // Whether the last field delivered was followed by the empty line that
+  // ends a reference.
+  bool LastFieldEndedReference() const { return endedReference_; }
+
   // Bytes taken from the input so far, primed bytes included.
   std::uint64_t BytesTaken() const { return bytesTaken_; }
 
@@ -99,6 +124,8 @@ class ReferenceReader {
   std::size_t end_ = 0;     // end of the text in the buffer
   bool inputEnded_ = false;
   bool fieldCut_ = false;
+  bool endedReference_ = false;
+  int readError_ = 0;
   std::uint64_t bytesTaken_ = 0;
 };
 

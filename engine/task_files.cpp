@@ -25,27 +25,47 @@ InputFile::~InputFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool InputFile::Open(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  return fd >= 0 && Take(fd);
-}
+namespace {
 
-bool InputFile::Adopt(int fd) {
-  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  return copy >= 0 && Take(copy);
-}
+bool IsDevice(const struct stat& info) { return S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode); }
 
-bool InputFile::Take(int fd) {
-  fd_ = fd;
+}  // namespace
+
+InputOpen InputFile::Open(const std::string& path) {
   struct stat info {};
-  if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    return false;
+  if (::stat(path.c_str(), &info) == 0 && IsDevice(info)) return INPUT_NOT_A_FILE;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return INPUT_FAILED;
+  return Take(fd);
+}
+
+InputOpen InputFile::Adopt(int fd) {
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return INPUT_FAILED;
+  return Take(copy, true);
+}
+
+InputOpen InputFile::Take(int fd, bool deviceAllowed) {
+  struct stat info {};
+  InputOpen result = INPUT_OPEN;
+  if (::fstat(fd, &info) != 0) {
+    result = INPUT_FAILED;
+  } else if (S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    result = INPUT_FAILED;
+  } else if (IsDevice(info) && !deviceAllowed) {
+    result = INPUT_NOT_A_FILE;
   }
+  if (result != INPUT_OPEN) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return result;
+  }
+  fd_ = fd;
   length_ = S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size) : 0;
   identity_ = info;
-  return true;
+  return INPUT_OPEN;
 }
 
 bool InputFile::IsSameFile(int fd) const {
@@ -56,7 +76,14 @@ bool InputFile::IsSameFile(int fd) const {
 AppendFile::~AppendFile() { Close(); }
 
 bool AppendFile::Open(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // Read access lets a cut-off record at the end be found; a file that may
+  // only be written is written all the same.
+  openFlags_ = O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY;
+  fd_ = ::open(path.c_str(), openFlags_, 0644);
+  if (fd_ < 0 && errno == EACCES) {
+    openFlags_ = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY;
+    fd_ = ::open(path.c_str(), openFlags_, 0644);
+  }
   struct stat info {};
   cutBack_ = fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
   return fd_ >= 0;
@@ -64,10 +91,23 @@ bool AppendFile::Open(const std::string& path) {
 
 bool AppendFile::Adopt(int fd) {
   const int mode = ::fcntl(fd, F_GETFL);
+  if (mode >= 0 && (mode & O_ACCMODE) == O_RDONLY) errno = EBADF;
   if (mode < 0 || (mode & O_ACCMODE) == O_RDONLY) return false;
   fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  // Written only: what the descriptor's file holds is its owner's, so no
+  // cut-off record is looked for, and nothing is cut back.
+  openFlags_ = O_WRONLY;
   cutBack_ = false;
   return fd_ >= 0;
+}
+
+LockResult AppendFile::Lock(const std::string& path, bool wait) {
+  return LockForWriting(fd_, path, openFlags_, wait);
+}
+
+TailResult AppendFile::RemoveCutOffRecord() {
+  if ((openFlags_ & O_ACCMODE) != O_RDWR) return TAIL_WHOLE;
+  return tagwise::RemoveCutOffRecord(fd_);
 }
 
 bool AppendFile::Write(std::string_view text) {

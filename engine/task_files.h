@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/file_lock.h"
+#include "engine/record_tail.h"
+
 namespace tagwise {
 
 // Whether the paths a and b name one existing file (through links too).
@@ -23,7 +26,14 @@ struct TaskStreams {
   int log = -1;
 };
 
-// An input file opened for reading. A directory cannot be opened.
+enum InputOpen : int {
+  INPUT_OPEN = 0,        // open for reading
+  INPUT_FAILED = 1,      // cannot be opened or is a directory; errno says why
+  INPUT_NOT_A_FILE = 2,  // a character or block device: never read
+};
+
+// An input opened for reading: a regular file, a FIFO or standard input.
+// A directory is refused, and so is a device that is not standard input.
 class InputFile {
  public:
   InputFile() = default;
@@ -31,12 +41,17 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile();
 
-  // Returns false when the path cannot be opened for reading.
-  [[nodiscard]] bool Open(const std::string& path);
-  // Reads the descriptor fd, which is already open (standard input),
-  // through a duplicate, so that fd stays open when this file closes.
-  // Returns false when fd is not open or is a directory.
-  [[nodiscard]] bool Adopt(int fd);
+  // Opens path for reading; a device is refused before it is opened, since
+  // opening some devices already does something.
+  [[nodiscard]] InputOpen Open(const std::string& path);
+  // Takes fd, already open for reading (standard input, duplicated): the
+  // input closes it. deviceAllowed: a terminal or another device is read
+  // too, as standard input may be one by the user's choice.
+  [[nodiscard]] InputOpen Take(int fd, bool deviceAllowed = false);
+  // Reads the descriptor fd, already open (standard input), through a
+  // duplicate, so that fd stays open when this file closes; a device is
+  // read too.
+  [[nodiscard]] InputOpen Adopt(int fd);
   int fd() const { return fd_; }
   // The length in bytes when it is a regular file, else 0.
   long long Length() const { return length_; }
@@ -44,10 +59,6 @@ class InputFile {
   bool IsSameFile(int fd) const;
 
  private:
-  // Takes the open descriptor fd as the file's own; false (and fd closed)
-  // when it is a directory.
-  bool Take(int fd);
-
   int fd_ = -1;
   long long length_ = 0;
   struct stat identity_ {};  // the device and inode of the open file
@@ -62,7 +73,8 @@ class AppendFile {
   ~AppendFile();
 
   // Opens the file, creating it empty when it does not exist. Returns false
-  // when it cannot be opened or created for writing or is a directory.
+  // when it cannot be opened or created for writing or is a directory; errno
+  // says why.
   [[nodiscard]] bool Open(const std::string& path);
   // Writes to the descriptor fd, which is already open (standard output or
   // error), through a duplicate, so that fd stays open when this file
@@ -70,6 +82,12 @@ class AppendFile {
   // ever cut back. Returns false when fd is not open for writing.
   [[nodiscard]] bool Adopt(int fd);
   int fd() const { return fd_; }
+  // Takes the exclusive lock of the file opened from path (see
+  // LockForWriting), waiting for another conversion when wait is set.
+  [[nodiscard]] LockResult Lock(const std::string& path, bool wait);
+  // Removes a record cut off at the end of the file by an earlier
+  // interruption (see RemoveCutOffRecord); the file must be locked.
+  [[nodiscard]] TailResult RemoveCutOffRecord();
 
   // Writes all of text. Returns false when the write failed; then lastError
   // holds its errno, and whatever part of text was stored is taken back
@@ -95,6 +113,10 @@ class AppendFile {
   // Flush each reference can be written again on its own.
   void Gather(bool on) { gathering_ = on; }
   void EndReference() { referenceEnds_.push_back(pending_.size()); }
+  // Forgets what was gathered since the last EndReference.
+  void DropUnfinishedReference() {
+    pending_.resize(referenceEnds_.empty() ? 0 : referenceEnds_.back());
+  }
   std::size_t PendingBytes() const { return pending_.size(); }
   // Writes what was gathered; the texts are kept until DiscardPending.
   // Returns false when the write failed: a file that can be cut back is
@@ -120,6 +142,7 @@ class AppendFile {
   [[nodiscard]] bool WriteNow(std::string_view text);
 
   int fd_ = -1;
+  int openFlags_ = 0;
   int lastError_ = 0;
   bool cutBack_ = false;
   off_t writeStart_ = -1;  // the file's length before the last write

@@ -21,16 +21,21 @@ struct TaskFiles {
 };
 
 // Opens inputPath and reads its head, opens (or creates) outputPath and
-// logPath for appending and writes logHeader and the input path to the log;
-// a descriptor of streams is taken instead of opening its path. The output
-// and the log are opened whether or not the input could be read; neither
-// may be the input itself, or the task would read its own output. Failures
-// are shown through host. Returns TASK_DONE when the task can read its
-// input, TASK_TOO_SHORT when all is open but the input holds too few bytes
-// for a reference, else TASK_SETUP_FAILED.
+// logPath for appending, takes the lock of both (waiting for another
+// conversion when waitForFiles is set) and writes logHeader and the input
+// path to the log; a descriptor of streams is taken instead of opening its
+// path (and is not locked). The output and the log are opened whether or
+// not the input could be read; neither may be the input itself, or the
+// task would read its own output, and the log may not be the output. When
+// the task is to read, a record cut off at the end of an output file is
+// removed first, which the log then says. Failures are shown through host.
+// Returns TASK_DONE when the task can read its input, TASK_TOO_SHORT when
+// all is open but the input holds too few bytes for a reference,
+// TASK_ABORTED when a stop request ended a wait for the input or a lock,
+// else TASK_SETUP_FAILED.
 [[nodiscard]] TaskOutcome OpenTaskFiles(const std::string& inputPath, const std::string& outputPath,
                                         const std::string& logPath, const std::string& logHeader,
-                                        Host& host, TaskFiles& files,
+                                        bool waitForFiles, Host& host, TaskFiles& files,
                                         const TaskStreams& streams = {});
 
 }  // namespace tagwise

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/version.h"
+#include "engine/file_lock.h"
 #include "engine/task_files.h"
 
 namespace tagwise {
@@ -47,9 +48,10 @@ DeleteResult DeleteUnlessHeld(const std::string& path, const std::vector<std::st
   for (const std::string& held : heldPaths) {
     if (!held.empty() && SameFile(path, held)) return DELETE_HELD;
   }
-  // unlink, not remove: a directory of that name is never taken away.
-  if (::unlink(path.c_str()) == 0) return DELETE_DONE;
-  const int unlinkError = errno;
+  const int deleteError = DeleteUnlessLocked(path);
+  if (deleteError == 0) return DELETE_DONE;
+  if (deleteError == EBUSY) return DELETE_LOCKED;
+  const int unlinkError = deleteError;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return DELETE_ABSENT;
   errno = unlinkError;
   return DELETE_FAILED;

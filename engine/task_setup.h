@@ -25,18 +25,20 @@ enum DeleteResult : int {
   DELETE_ABSENT = 1,  // there was no such file
   DELETE_HELD = 2,    // one of the held files: left alone
   DELETE_FAILED = 3,  // it exists and could not be deleted; errno says why
+  DELETE_LOCKED = 4,  // a conversion, in this process or another, writes it: left alone
 };
 
 // Deletes the file at path unless it is one of heldPaths (the same file by
-// any name): the output or log of a running task, or an input of the run.
-// A file that a task holds open could still be unlinked here, and the task
-// would go on writing into a file that no one can see.
+// any name): the output or log of a running task, or an input of the run;
+// or unless a conversion holds its lock, in any process. A file that a task
+// holds open could still be unlinked here, and the task would go on
+// writing into a file that no one can see.
 [[nodiscard]] DeleteResult DeleteUnlessHeld(const std::string& path,
                                             const std::vector<std::string>& heldPaths);
 
 // Only these are reported to the user.
 inline bool DeleteFailed(DeleteResult result) {
-  return result == DELETE_HELD || result == DELETE_FAILED;
+  return result == DELETE_HELD || result == DELETE_FAILED || result == DELETE_LOCKED;
 }
 
 }  // namespace tagwise

@@ -8,32 +8,64 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <climits>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tagwise {
 namespace {
 
 const char* const SECTION = "Tagwise";
 
-// Reads an integer key as the profile reader did: optional blanks and sign,
-// then decimal digits; text without digits reads as 0. A missing key gives
-// the default.
-int ReadInteger(const QSettings& store, const char* key, int defaultValue) {
-  const QVariant value = store.value(key);
+// The integer keys in the order they are read, with the range of values
+// each accepts. A toggle takes any 16-bit number (on when not 0).
+struct IntegerKey {
+  const char* key;
+  int Settings::*field;
+  int min;
+  int max;
+};
+constexpr int TOGGLE_MIN = -32768;
+constexpr int TOGGLE_MAX = 32767;
+constexpr IntegerKey INTEGER_KEYS[] = {
+    {"Sound", &Settings::Sound, TOGGLE_MIN, TOGGLE_MAX},
+    {"Notify", &Settings::Notify, TOGGLE_MIN, TOGGLE_MAX},
+    {"ErrorTag", &Settings::ErrorTag, TOGGLE_MIN, TOGGLE_MAX},
+    {"ErrorAuthor", &Settings::ErrorAuthor, TOGGLE_MIN, TOGGLE_MAX},
+    {"AutoDetect", &Settings::AutoDetect, TOGGLE_MIN, TOGGLE_MAX},
+    {"StayOnTop", &Settings::StayOnTop, TOGGLE_MIN, TOGGLE_MAX},
+    // A data source that names no filter is kept: its references all go to
+    // the log under "<No filter>", which says what happened (a warning too).
+    {"DefFilter", &Settings::DefFilter, TOGGLE_MIN, TOGGLE_MAX},
+    {"RMVersion", &Settings::RMVersion, 0, RM_VERSION_TODAY},
+};
+
+// Reads an integer key: optional blanks and sign, decimal digits, optional
+// blanks. A missing key gives the default; so does anything else, with a
+// warning.
+int ReadInteger(const QSettings& store, const IntegerKey& key, int defaultValue,
+                std::vector<std::string>& warnings) {
+  const QVariant value = store.value(key.key);
   if (!value.isValid()) return defaultValue;
-  const QByteArray text = value.toString().trimmed().toLatin1();
-  long long number = 0;
-  bool negative = false;
-  qsizetype i = 0;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    number = number * 10 + (text[i] - '0');
-    if (number > static_cast<long long>(INT_MAX) + 1) break;
-  }
-  if (negative) number = -number;
-  if (number > INT_MAX) return INT_MAX;
-  if (number < INT_MIN) return INT_MIN;
-  return static_cast<int>(number);
+  const QString text = value.typeId() == QMetaType::QStringList
+                           ? value.toStringList().join(QLatin1Char(','))
+                           : value.toString();
+  bool isNumber = false;
+  const qlonglong number = text.trimmed().toLongLong(&isNumber, 10);
+  if (isNumber && number >= key.min && number <= key.max) return static_cast<int>(number);
+  // The value is shown as it was typed, at most a line's worth of it.
+  const std::string shown = text.left(40).toStdString();
+  warnings.push_back(std::string(key.key) + "=" + shown +
+                     (isNumber ? " is out of range (" + std::to_string(key.min) + " to " +
+                                     std::to_string(key.max) + ")"
+                               : " is not a number") +
+                     "; the default " + std::to_string(defaultValue) + " is used.");
+  return defaultValue;
+}
+
+bool IsTooLarge(const QString& path) {
+  const QFileInfo info(path);
+  return info.exists() && info.size() > SETTINGS_MAX_BYTES;
 }
 
 // A text key. An unquoted value holding commas comes back from the store as
@@ -55,31 +87,34 @@ std::string DefaultSettingsPath() {
   return (base + QStringLiteral("/tagwise/tagwise.ini")).toStdString();
 }
 
-Settings ReadSettings(const std::string& path) {
+Settings ReadSettings(const std::string& path, SettingsProblems* problems) {
   const Settings defaults;
   Settings settings;
-  QSettings store(QString::fromStdString(path), QSettings::IniFormat);
-  store.beginGroup(SECTION);
-  settings.DefOutfile = ReadText(store, "DefOutfile", defaults.DefOutfile.c_str());
-  settings.Sound = ReadInteger(store, "Sound", defaults.Sound);
-  settings.Notify = ReadInteger(store, "Notify", defaults.Notify);
-  settings.ErrorTag = ReadInteger(store, "ErrorTag", defaults.ErrorTag);
-  settings.ErrorAuthor = ReadInteger(store, "ErrorAuthor", defaults.ErrorAuthor);
-  settings.AutoDetect = ReadInteger(store, "AutoDetect", defaults.AutoDetect);
-  settings.StayOnTop = ReadInteger(store, "StayOnTop", defaults.StayOnTop);
-  settings.DefFilter = ReadInteger(store, "DefFilter", defaults.DefFilter);
-  settings.RMVersion = ReadInteger(store, "RMVersion", defaults.RMVersion);
-  // Reference Manager 6 to 8 and the RIS of today; any other number is
-  // none of them.
-  if (settings.RMVersion < 0 || settings.RMVersion > RM_VERSION_TODAY) {
-    settings.RMVersion = defaults.RMVersion;
+  SettingsProblems found;
+  const QString file = QString::fromStdString(path);
+  if (IsTooLarge(file)) {
+    found.tooLarge = true;
+  } else {
+    QSettings store(file, QSettings::IniFormat);
+    store.beginGroup(SECTION);
+    settings.DefOutfile = ReadText(store, "DefOutfile", defaults.DefOutfile.c_str());
+    for (const IntegerKey& key : INTEGER_KEYS) {
+      settings.*key.field = ReadInteger(store, key, defaults.*key.field, found.warnings);
+    }
+    if (settings.DefFilter < SRC_BIOMEDNET || settings.DefFilter > SRC_MEDLINE) {
+      found.warnings.push_back("DefFilter=" + std::to_string(settings.DefFilter) +
+                               " names no data source (0 to " + std::to_string(SRC_MEDLINE) +
+                               "); files without a known prefix are converted with no filter.");
+    }
+    store.endGroup();
   }
-  store.endGroup();
+  if (problems != nullptr) *problems = std::move(found);
   return settings;
 }
 
 bool WriteSettings(const std::string& path, const Settings& settings) {
   const QString file = QString::fromStdString(path);
+  if (IsTooLarge(file)) return false;
   QDir().mkpath(QFileInfo(file).absolutePath());
   QSettings store(file, QSettings::IniFormat);
   // The keys are handed over in this order; the INI file itself lists the

@@ -2,7 +2,9 @@
 // platform's usual place, with nine keys.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/types.h"
 
@@ -12,15 +14,31 @@ namespace tagwise {
 // user's configuration directory), unless a path is given.
 std::string DefaultSettingsPath();
 
+// A settings file larger than this is not read: no settings file is, and
+// reading one would take memory in proportion.
+inline constexpr std::int64_t SETTINGS_MAX_BYTES = std::int64_t{1} << 20;
+
+// What was wrong with a settings file that was read.
+struct SettingsProblems {
+  // One line per key whose value is not a number or is outside its range,
+  // naming the key, its value and the default used instead.
+  std::vector<std::string> warnings;
+  // The file is larger than SETTINGS_MAX_BYTES: it was not read, and the
+  // defaults hold.
+  bool tooLarge = false;
+};
+
 // Reads the nine keys from the file at path; a missing file, section or key
-// gives the default. A toggle keeps the number stored (7 stays 7); an
-// RMVersion outside 0 to 3 gives the default.
-Settings ReadSettings(const std::string& path);
+// gives the default, and so does a value that is not a whole decimal number
+// or lies outside its key's range (each such key is named in problems, when
+// given). A toggle keeps the number stored (7 stays 7).
+Settings ReadSettings(const std::string& path, SettingsProblems* problems = nullptr);
 
 // Writes all nine keys, in the order DefOutfile, Sound, Notify, RMVersion,
 // ErrorTag, ErrorAuthor, AutoDetect, DefFilter, StayOnTop, integers as
 // decimal text. A file that holds these values already is not rewritten.
-// Returns false when the file could not be written.
+// Returns false when the file could not be written, or is larger than
+// SETTINGS_MAX_BYTES (it is then left as it is).
 [[nodiscard]] bool WriteSettings(const std::string& path, const Settings& settings);
 
 }  // namespace tagwise

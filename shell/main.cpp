@@ -12,12 +12,14 @@
 
 #include <cstdio>
 
+#include "engine/process_guard.h"
 #include "settings/settings_store.h"
 #include "shell/kestrum_icon.h"
 #include "shell/main_window.h"
 #include "shell/single_instance.h"
 
 int main(int argc, char** argv) {
+  tagwise::GuardProcessForWriting();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tagwise"));
   QApplication::setDesktopFileName(QStringLiteral("tagwise"));

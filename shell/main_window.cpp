@@ -75,7 +75,16 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
   }
 
   // The settings and what derives from them.
-  state_ = MakeTaskState(ReadSettings(options_.settingsPath));
+  SettingsProblems problems;
+  state_ = MakeTaskState(ReadSettings(options_.settingsPath, &problems));
+  // A value that fell back to its default is named on standard error, as
+  // the command line does; a file too large is neither read nor written.
+  for (const std::string& warning : problems.warnings) {
+    qWarning("%s: %s", options_.settingsPath.c_str(), warning.c_str());
+  }
+  if (problems.tooLarge) {
+    qWarning("%s is larger than 1 MiB: not a settings file.", options_.settingsPath.c_str());
+  }
 
   setWindowIcon(KestrumIcon());
   setWindowTitle(QString::fromStdString(TitleFor(0)));

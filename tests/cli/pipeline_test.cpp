@@ -50,9 +50,10 @@ struct RunResult {
 
 // Runs tagwise-convert in dir with the default settings, standard input
 // from the file stdinPath (or empty), and keeps what it printed.
-// stdoutFd, when given, receives standard output instead.
+// stdoutFd, when given, receives standard output instead; closedFd, when
+// given, is a standard stream that the program finds closed.
 RunResult Convert(const fs::path& dir, const std::vector<std::string>& args,
-                  const std::string& stdinPath = "", int stdoutFd = -1) {
+                  const std::string& stdinPath = "", int stdoutFd = -1, int closedFd = -1) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
@@ -65,6 +66,7 @@ RunResult Convert(const fs::path& dir, const std::vector<std::string>& args,
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    if (closedFd >= 0) ::close(closedFd);
     std::vector<std::string> copies = args;
     std::vector<char*> argv{const_cast<char*>(TAGWISE_CONVERT)};
     for (std::string& a : copies) argv.push_back(a.data());
@@ -273,6 +275,25 @@ TEST_F(PipelineTest, CombinationsThatMakeNoSenseAreUsageErrors) {
     EXPECT_NE(std::string::npos, run.err.find(c.says)) << run.err;
     EXPECT_EQ((std::vector<std::string>{"PM001.TXT", "sub/PM001.TXT"}), Files(dir_))
         << "something was written";
+  }
+}
+
+TEST_F(PipelineTest, AClosedStandardStreamIsNoPlaceForRecords) {
+  CopyExample("pubmed-heart-set.txt", "heart.nbib");
+  const struct {
+    std::vector<std::string> args;
+    int closedFd;
+  } kCases[] = {
+      {{"-q", "-", "-o", "out.ris"}, 0},
+      {{"-q", "-o", "-", "heart.nbib"}, 1},
+      {{"-q", "-o", "out.ris", "--log", "-", "heart.nbib"}, 1},
+      {{"-q", "-o", "-", "heart.nbib"}, 2},  // the log would go there
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.args) + " without " + std::to_string(c.closedFd));
+    const std::string input = c.closedFd == 0 ? "" : (dir_ / "heart.nbib").string();
+    EXPECT_EQ(1, Convert(dir_, c.args, input, -1, c.closedFd).status);
+    EXPECT_EQ(std::vector<std::string>{"heart.nbib"}, Files(dir_)) << "something was written";
   }
 }
 

@@ -33,9 +33,13 @@ TEST(ConvertTaskTest, LogPathAndHeader) {
     const char* log;
   } kCases[] = {
       {"/refs/RM000.TXT", "/refs/RM000.LOG"},
-      {"/my.dir/RESULTS", "/my.LOG"},
+      {"/my.dir/RESULTS", "/my.dir/RESULTS.LOG"},  // a folder's "." is no extension
       {"RESULTS", "RESULTS.LOG"},
       {"out.ris.txt", "out.ris.LOG"},
+      {"./refs", "./refs.LOG"},
+      {"../d/out", "../d/out.LOG"},
+      {".refs", ".refs.LOG"},  // nor is the "." that begins a name
+      {"refs.d/.out.txt", "refs.d/.out.LOG"},
   };
   for (const auto& c : kCases) EXPECT_EQ(c.log, LogPathFor(c.output));
 }

@@ -16,6 +16,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$input" "$work/"
 cd "$work"
+: > settings.ini  # no settings: every key has its default
 HOME=$work XDG_CONFIG_HOME=$work/.config \
   "$convert" --config settings.ini -o out.ris "$(basename "$input")" >/dev/null
 

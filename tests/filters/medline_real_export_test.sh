@@ -15,6 +15,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$export" "$work/"
 cd "$work"
+: > settings.ini  # no settings: every key has its default
 name=$(basename "$export")
 HOME=$work XDG_CONFIG_HOME=$work/.config \
   "$convert" --config settings.ini -o out.ris "$name" >/dev/null

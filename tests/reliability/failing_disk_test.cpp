@@ -199,12 +199,15 @@ TEST_F(FailingDiskTest, LogFillsTheDiskInTheMiddleOfAnEntry) {
   EXPECT_TRUE(full.log.substr(entriesEnd).starts_with("Reference "));
   const std::size_t entries = Count(cut.log, "ER  - \r\n");
   const std::string rest = cut.log.substr(entriesEnd);
-  EXPECT_TRUE(rest.empty() || rest == Report(entries + 1, entries + 1)) << rest;
+  // The report lines are written one by one: those that fit are whole.
+  const std::string report = Report(entries + 1, entries + 1);
+  EXPECT_TRUE(report.starts_with(rest) && (rest.empty() || rest.ends_with("\r\n"))) << rest;
 }
 
 TEST_F(FailingDiskTest, AFileSizeLimitGivesTheOtherWriteMessage) {
   const TaskRun cut = RunOnDisk(dir_.path(), [] {
-    std::signal(SIGXFSZ, SIG_IGN);  // EFBIG instead of the signal
+    // The program itself turns the signal into EFBIG on the write.
+    std::signal(SIGXFSZ, SIG_DFL);
     const rlimit limit{12000, 12000};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
   });

@@ -50,17 +50,68 @@ TEST_F(SettingsStoreTest, MissingFileOrSectionGivesDefaults) {
 TEST_F(SettingsStoreTest, ReadsStoredValuesAsTyped) {
   WriteFile(PathOf("t.ini"),
             "[Tagwise]\nDefOutfile=/home/u/refs/out.ris\nSound=7\nNotify=0\nErrorTag=-3\n"
-            "ErrorAuthor=abc\nAutoDetect=12xyz\nDefFilter=6\nRMVersion=2\n");
-  const Settings s = ReadSettings(PathOf("t.ini"));
+            "ErrorAuthor= 0 \nAutoDetect=+1\nDefFilter=6\nRMVersion=2\n");
+  SettingsProblems problems;
+  const Settings s = ReadSettings(PathOf("t.ini"), &problems);
   EXPECT_EQ("/home/u/refs/out.ris", s.DefOutfile);
   EXPECT_EQ(7, s.Sound);  // a toggle keeps its number
   EXPECT_EQ(0, s.Notify);
   EXPECT_EQ(-3, s.ErrorTag);
-  EXPECT_EQ(0, s.ErrorAuthor);  // text without digits reads as 0
-  EXPECT_EQ(12, s.AutoDetect);  // leading digits count
-  EXPECT_EQ(6, s.DefFilter);    // out of range is kept: the task runs without filter
-  EXPECT_EQ(0, s.StayOnTop);    // missing key: default
+  EXPECT_EQ(0, s.ErrorAuthor);
+  EXPECT_EQ(1, s.AutoDetect);
+  EXPECT_EQ(6, s.DefFilter);
+  EXPECT_EQ(0, s.StayOnTop);  // missing key: default
   EXPECT_EQ(2, s.RMVersion);
+  EXPECT_TRUE(problems.warnings.empty());
+  EXPECT_FALSE(problems.tooLarge);
+}
+
+TEST_F(SettingsStoreTest, AValueThatIsNoNumberOrOutOfRangeGivesTheDefaultAndOneWarning) {
+  const struct {
+    const char* line;
+    int Settings::*field;
+    int expected;
+    const char* warning;
+  } kCases[] = {
+      {"RMVersion=2147483647", &Settings::RMVersion, 0,
+       "RMVersion=2147483647 is out of range (0 to 3); the default 0 is used."},
+      {"RMVersion=4", &Settings::RMVersion, 0,
+       "RMVersion=4 is out of range (0 to 3); the default 0 is used."},
+      {"DefFilter=-5", &Settings::DefFilter, -5,
+       "DefFilter=-5 names no data source (0 to 6); files without a known prefix are converted "
+       "with no filter."},
+      {"DefFilter=banana", &Settings::DefFilter, 0,
+       "DefFilter=banana is not a number; the default 0 is used."},
+      {"AutoDetect=banana", &Settings::AutoDetect, 1,
+       "AutoDetect=banana is not a number; the default 1 is used."},
+      {"ErrorAuthor=12xyz", &Settings::ErrorAuthor, 1,
+       "ErrorAuthor=12xyz is not a number; the default 1 is used."},
+      {"Notify=", &Settings::Notify, 1, "Notify= is not a number; the default 1 is used."},
+      {"Sound=99999999999", &Settings::Sound, 0,
+       "Sound=99999999999 is out of range (-32768 to 32767); the default 0 is used."},
+  };
+  int n = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    // A file of its own per case: the store keeps what it read of a file.
+    const std::string path = PathOf("t.ini") + std::to_string(++n);
+    WriteFile(path, std::string("[Tagwise]\nSound=3\n") + c.line + "\n");
+    SettingsProblems problems;
+    const Settings s = ReadSettings(path, &problems);
+    EXPECT_EQ(c.expected, s.*c.field);
+    EXPECT_EQ(std::vector<std::string>{c.warning}, problems.warnings);
+  }
+}
+
+TEST_F(SettingsStoreTest, AFileOverOneMebibyteIsNeitherReadNorWritten) {
+  const std::string path = PathOf("big.ini");
+  const std::string text = "[Tagwise]\nSound=1\n" + std::string(SETTINGS_MAX_BYTES, ';') + "\n";
+  WriteFile(path, text);
+  SettingsProblems problems;
+  EXPECT_EQ(0, ReadSettings(path, &problems).Sound);
+  EXPECT_TRUE(problems.tooLarge);
+  EXPECT_FALSE(WriteSettings(path, Settings{}));
+  EXPECT_EQ(text, ReadFile(path));
 }
 
 TEST_F(SettingsStoreTest, VersionsSixToEightAndTodayAreKeptAnyOtherGivesTheDefault) {

@@ -12,12 +12,17 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <memory>
 
 #include "modal_answerer.h"
 #include "url_catcher.h"
+#include "engine/file_lock.h"
 #include "engine/task_setup.h"
 #include "settings/settings_store.h"
+#include "shell/paths.h"
 #include "shell/single_instance.h"
 #include "shell/status_bar.h"
 #include "shell/task_list_widget.h"
@@ -429,6 +434,45 @@ class MainWindowTest : public QObject {
     w.Action(CMD_CLEAR)->trigger();
     QVERIFY(!QFile::exists(Path("rm000.txt")));
     QVERIFY(!QFile::exists(Path("rm000.LOG")));
+  }
+
+  // Another conversion writes the same files (a second window, the
+  // command line): Overwrite at a drop and Clear leave them alone. Its lock
+  // is taken here through open files of their own, which is what another
+  // process holds.
+  void filesAnotherConversionWritesAreNotDeleted() {
+    MainWindow& w = Open();
+    std::vector<int> held;
+    for (const char* name : {"rm000.txt", "rm000.LOG"}) {
+      const std::string path = FromQPath(Path(name));
+      int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+      QVERIFY(fd >= 0);
+      QCOMPARE(LockForWriting(fd, path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, false), LOCK_TAKEN);
+      held.push_back(fd);
+    }
+    answers_->Press("1")
+        .PressBox(QMessageBox::Ok)
+        .PressBox(QMessageBox::Ok)
+        .PressBox(QMessageBox::Ok)
+        .Press("1");
+    QVERIFY(Drop(DropTarget(), {WriteInput(Path("PM1.TXT"), 2)}));
+    QTRY_COMPARE(answers_->Unused(), 0);
+    QTRY_COMPARE(w.Queue().PendingTasks(), 0);
+    answers_->PressBox(QMessageBox::Ok).PressBox(QMessageBox::Ok);
+    w.Action(CMD_CLEAR)->trigger();
+    QTRY_COMPARE(answers_->Unused(), 0);
+    for (int fd : held) ::close(fd);
+    const QStringList& seen = answers_->Seen();
+    const QString stop = QString::number(QMessageBox::Critical);
+    QCOMPARE(seen.size(), 7);
+    QCOMPARE(seen[1], " | Tagwise | Cannot overwrite log file (probably opened by another app). | " + stop);
+    QCOMPARE(seen[2], " | Tagwise | Cannot overwrite output file (probably opened by another app). | " + stop);
+    // The queued task found the files busy and wrote nothing into them.
+    QVERIFY(seen[3].contains("is being written by another conversion."));
+    QCOMPARE(seen[5], " | Tagwise | Cannot delete log file (probably opened by another app). | " + stop);
+    QCOMPARE(seen[6], " | Tagwise | Cannot delete output file (probably opened by another app). | " + stop);
+    QVERIFY(QFile::exists(Path("rm000.txt")));
+    QVERIFY(QFile::exists(Path("rm000.LOG")));
   }
 
   void taskMessagesCarryTheProgramsName() {

@@ -1,0 +1,23 @@
+// A record cut off at the end of an output file by an interruption that no
+// handler sees (kill -9, a power loss), removed before a task appends.
+#pragma once
+
+namespace tagwise {
+
+enum TailResult : int {
+  TAIL_WHOLE = 0,    // the file ends at a record boundary (or is not ours to mend)
+  TAIL_REMOVED = 1,  // a cut-off record at its end was removed
+  TAIL_FAILED = 2,   // it could not be read or cut; see errno
+};
+
+// Looks at the end of the regular file open in fd (for reading and
+// writing; anything else is left alone). When text behind its last "ER  - "
+// line holds a "TY  - " line, or is the start of a record's frame (the
+// empty line, or part of "\r\nTY  - "), that text is cut off from the
+// "TY  - " line on, or from the frame's empty line when nothing else
+// stands in front of it. Nothing up to the end of the last "ER  - " line
+// is ever touched, and a file that holds no record is left alone when it
+// is longer than the longest record.
+[[nodiscard]] TailResult RemoveCutOffRecord(int fd);
+
+}  // namespace tagwise
