@@ -6,7 +6,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DTAGWISE_WERROR=ON
 endif
 
-.PHONY: all setup configure build run test check gui clean
+.PHONY: all setup configure build run test check gui package clean
 
 all: build
 
@@ -41,6 +41,10 @@ check: build
 
 gui: build
 	@$(BUILD)/shell/tagwise
+
+# A Debian package of both programs, written into the build tree.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

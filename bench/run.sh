@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The benchmark run behind `make bench`: generates the input files, times
 # tagwise-convert against `wc -l` and `cat` on the same files in the same
-# run, runs the micro-benchmarks and the queue benchmark, and prints one
-# table, which it also writes to bench/results.md.
+# run, times the 1 GB file through a pipeline, runs the micro-benchmarks and
+# the queue benchmark, and prints one table, which it also writes to
+# bench/results.md.
 #
 #   bench/run.sh BUILD_DIR [SCRATCH_DIR]
 #
@@ -85,6 +86,31 @@ for file in "${files[@]}"; do
   wcTime[$name]=$wcSecs
   rows+=("| $name | $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') | $cvSecs | $(mbps "$bytes" "$cvSecs") | $(awk -v k="$cvKib" 'BEGIN { printf "%.1f", k / 1024 }') | $wcSecs | $catSecs | **$(ratio "$cvSecs" "$wcSecs")** | $(ratio "$cvSecs" "$catSecs") |")
 done
+# The same 1 GB file through a pipeline: standard input in, standard output
+# out, the log on standard error; its output must be the file run's, byte for
+# byte. The file's name gives the source in the file run, so the pipeline
+# names it.
+echo "Timing PM_1G through a pipeline ..." >&2
+file=$scratch/PM_1G.TXT
+out=$scratch/out.txt
+rm -f "$out" "${out%.*}.LOG"
+"$convert" --config "$config" -q -o "$out" "$file"
+pipeOut=$scratch/pipe-out.txt
+read -r pipeSecs pipeKib < <(
+  BEFORE="rm -f '$pipeOut'" measure bash -c 'cat "$1" | "$2" --config "$3" -q --source PM - -o - >"$4" 2>"$5"' pipeline \
+    "$file" "$convert" "$config" "$pipeOut" "$scratch/pipe.LOG")
+cmp -s "$out" "$pipeOut" || { echo "bench/run.sh: the pipeline's output differs from the file run's" >&2; exit 1; }
+# The standard streams without a pipe (the shell's redirections), and what
+# a pipe costs any reader: `cat big | wc -l` against `wc -l big`.
+read -r redirSecs _ < <(
+  BEFORE="rm -f '$pipeOut'" measure bash -c '"$2" --config "$3" -q --source PM - -o - <"$1" >"$4" 2>"$5"' \
+    redirection "$file" "$convert" "$config" "$pipeOut" "$scratch/pipe.LOG")
+cmp -s "$out" "$pipeOut" || { echo "bench/run.sh: the redirected run's output differs from the file run's" >&2; exit 1; }
+read -r catWcSecs _ < <(measure bash -c 'cat "$1" | wc -l >/dev/null' pipe "$file")
+rm -f "$out" "${out%.*}.LOG" "$pipeOut" "$scratch/pipe.LOG"
+pipeRatio=$(ratio "$pipeSecs" "${convertTime[PM_1G]}")
+redirRatio=$(ratio "$redirSecs" "${convertTime[PM_1G]}")
+pipeCost=$(awk -v a="$catWcSecs" -v b="${wcTime[PM_1G]}" 'BEGIN { printf "%.2f", a - b }')
 
 # Duplicates skipped on the 1 GB file: once with references that are all
 # distinct, once with a file that holds 50 MB of references twenty times
@@ -209,6 +235,8 @@ verdict() { awk -v v="$1" -v lim="$2" -v dir="$3" 'BEGIN { ok = (dir == "<=" ? v
     echo "| duplicates skipped, $kind: time <= 1.2 x without | ${dupRatio[$kind]} x | $(verdict "${dupRatio[$kind]}" 1.2 "<=") |"
     echo "| duplicates skipped, $kind: peak RSS < 64 MB | $(awk -v k="${dupRss[$kind]}" 'BEGIN { printf "%.1f MB", k / 1024 }') | $(verdict "$(awk -v k="${dupRss[$kind]}" 'BEGIN { print k / 1024 }')" 63.99 "<=") |"
   done
+  echo "| standard input and output, \`tagwise-convert - -o - < big > out\` <= 1.05 x file to file | $redirRatio x ($redirSecs s against ${convertTime[PM_1G]} s) | $(verdict "$redirRatio" 1.05 "<=") |"
+  echo "| \`cat big \| tagwise-convert - -o - > out\` <= 1.05 x file to file | $pipeRatio x ($pipeSecs s; the pipe alone costs any reader $pipeCost s: \`cat big \| wc -l\` $catWcSecs s, \`wc -l big\` ${wcTime[PM_1G]} s) | $(verdict "$pipeRatio" 1.05 "<=") |"
   if [ -n "$guiRatio" ]; then
     echo "| window <= 1.15 x the command line, 100 MB | $guiRatio x whole runs; $guiNetRatio x without the start of either program | $(verdict "$guiRatio" 1.15 "<=") whole; $(verdict "$guiNetRatio" 1.15 "<=") without the start |"
   else
@@ -235,6 +263,8 @@ verdict() { awk -v v="$1" -v lim="$2" -v dir="$3" 'BEGIN { ok = (dir == "<=" ? v
   echo
   echo "| Run | s | peak RSS MB | |"
   echo "|---|---|---|---|"
+  echo "| PM_1G through a pipeline: \`cat PM_1G.TXT \| tagwise-convert --source PM - -o - > out\` | $pipeSecs | $(awk -v k="$pipeKib" 'BEGIN { printf "%.1f", k / 1024 }') | **$pipeRatio** x the file-to-file run |"
+  echo "| PM_1G on the standard streams: \`tagwise-convert --source PM - -o - < PM_1G.TXT > out\` | $redirSecs | | **$redirRatio** x the file-to-file run |"
   echo "| 10,000 one-reference PubMed files, one run | $queueSecs | $(awk -v k="$queueKib" 'BEGIN { printf "%.1f", k / 1024 }') | **$tasksPerSecond tasks/s** |"
   echo "$guiLine"
   echo

@@ -2,6 +2,6 @@
 #include "engine/process_guard.h"
 
 int main(int argc, char** argv) {
-  tagwise::GuardProcessForWriting();
-  return tagwise::RunConvertCommand(argc, argv);
+  const tagwise::ClosedStreams closed = tagwise::GuardProcessForWriting();
+  return tagwise::RunConvertCommand(argc, argv, closed);
 }

@@ -198,7 +198,7 @@ std::string LogPathFor(const std::string& outputPath) {
   return (hasExtension ? outputPath.substr(0, dot) : outputPath) + ".LOG";
 }
 
-TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& host) {
+TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& host, int inputFd) {
   state.taskOutputs.clear();
   state.taskLogs.clear();
   state.referencesRead = 0;
@@ -211,10 +211,11 @@ TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& ho
       host.ShowTaskMessage("Cannot read from " + state.outputPath + ".");
       outcome = TASK_SETUP_FAILED;
     }
-    state.logPath = LogPathFor(state.outputPath);
+    state.logPath = state.logFile.empty() ? LogPathFor(state.outputPath) : state.logFile;
     if (outcome == TASK_DONE) {
       outcome = OpenTaskFiles(inputPath, state.outputPath, state.logPath,
-                              LogHeader(state.settings.RMVersion), state.waitForFiles, host, files);
+                              LogHeader(state.settings.RMVersion), state.waitForFiles, host, files,
+                              {inputFd, state.outputFd, state.logFd});
       if (files.output.fd() >= 0) state.taskOutputs.push_back(state.outputPath);
       if (files.log.fd() >= 0) state.taskLogs.push_back(state.logPath);
     }

@@ -43,6 +43,14 @@ struct TaskState {
   bool waitForFiles = false;
   // The references read by the running or last task: where it stopped.
   std::int32_t referencesRead = 0;
+  // Descriptors that stand in for the output and the log of every task (the
+  // command line's standard output or error; -1: the file is opened by its
+  // path), used as they are: never closed, moved or cut back.
+  int outputFd = -1;
+  int logFd = -1;
+  // The log of every task instead of the one named after the output (empty:
+  // named after it); with logFd, the name that messages give it.
+  std::string logFile;
 
   // What the tasks of a run have written, for skipping duplicates, and
   // where a split output stands. Both belong to the run: EndRun forgets
@@ -62,7 +70,10 @@ struct TaskState {
 // Converts the file inputPath. Sets state.outputPath, state.logPath and
 // state.currentSource at its start, counts in state.stats, shows task-level
 // failures through host and clears state.abortTask before it returns.
-[[nodiscard]] TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& host);
+// inputFd, when not -1, is an open descriptor (standard input) read instead
+// of opening inputPath, which then only names it; it stays open.
+[[nodiscard]] TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& host,
+                                      int inputFd = -1);
 
 // The log file beside an output file: the extension of the file name (from
 // its last "." on, unless the name begins with it) is replaced by ".LOG",

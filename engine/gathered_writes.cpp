@@ -3,9 +3,7 @@
 namespace tagwise {
 
 GatheredWrites::GatheredWrites(AppendFile& output, AppendFile& log, bool wanted)
-    : output_(output),
-      log_(log),
-      on_(wanted && output.IsRegular() && log.IsRegular() && !output.IsSameFile(log.fd())) {
+    : output_(output), log_(log), on_(wanted && !output.IsSameFile(log.fd())) {
   output_.Gather(on_);
   log_.Gather(on_);
 }
@@ -37,15 +35,15 @@ std::optional<TaskCounts> GatheredWrites::Flush(TaskProgress& progress) {
     Discard();
     return std::nullopt;
   }
-  // Neither file may keep any of the block before it is written again; a
-  // log that cannot be cut back keeps its entries, which are then not
-  // written twice.
-  const bool logKept = logWritten && !log_.TakeBackFlush();
+  // Neither file may keep any of the block before it is written again,
+  // where it can be cut back; a file that cannot be keeps what went in,
+  // which is then not written twice.
+  if (logWritten) (void)log_.TakeBackFlush();
   // Each reference as FinishReference writes it: its log entry, then its
   // record; the remaining writes of a reference are still made.
   std::optional<TaskCounts> kept;
   for (std::size_t i = 0; i < countsAfter_.size(); ++i) {
-    if (!logKept && !log_.WritePendingReference(i)) {
+    if (!log_.WritePendingReference(i)) {
       progress.logWriteFailed = true;
       progress.lastWriteError = log_.LastError();
     }

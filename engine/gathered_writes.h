@@ -24,9 +24,11 @@ struct TaskCounts {
 // one go. The counts after every reference of a block are kept: when a
 // block cannot be written, its references are written again one at a time
 // (replayed), and the task ends after the first one whose write failed,
-// with the counts it had then, just as without gathering. Only two distinct
-// regular files gather: their writes can be cut back, and the order of the
-// texts across the two files does not matter. Both files must outlive it.
+// with the counts it had then, just as without gathering. A file that can
+// be cut back holds none of a failed block when it is replayed; any other
+// (a pipe, standard output) keeps what went in, and its replay begins
+// behind that. Only two distinct files gather: the order of the texts
+// across two files does not matter. Both files must outlive it.
 class GatheredWrites {
  public:
   // The output and the log are written in blocks of about this many bytes.

@@ -7,9 +7,12 @@
 
 namespace tagwise {
 
-void GuardProcessForWriting() {
+ClosedStreams GuardProcessForWriting() {
+  ClosedStreams closed;
+  bool* const wasClosed[] = {&closed.input, &closed.output, &closed.error};
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1) continue;
+    *wasClosed[fd] = true;
     const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     // open takes the lowest free number, which is fd itself.
     if (opened >= 0 && opened != fd) ::close(opened);
@@ -19,6 +22,7 @@ void GuardProcessForWriting() {
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGXFSZ, &ignore, nullptr);
   sigaction(SIGPIPE, &ignore, nullptr);
+  return closed;
 }
 
 }  // namespace tagwise

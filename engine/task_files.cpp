@@ -39,7 +39,13 @@ InputOpen InputFile::Open(const std::string& path) {
   return Take(fd);
 }
 
-InputOpen InputFile::Take(int fd) {
+InputOpen InputFile::Adopt(int fd) {
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return INPUT_FAILED;
+  return Take(copy, true);
+}
+
+InputOpen InputFile::Take(int fd, bool deviceAllowed) {
   struct stat info {};
   InputOpen result = INPUT_OPEN;
   if (::fstat(fd, &info) != 0) {
@@ -47,7 +53,7 @@ InputOpen InputFile::Take(int fd) {
   } else if (S_ISDIR(info.st_mode)) {
     errno = EISDIR;
     result = INPUT_FAILED;
-  } else if (IsDevice(info)) {
+  } else if (IsDevice(info) && !deviceAllowed) {
     result = INPUT_NOT_A_FILE;
   }
   if (result != INPUT_OPEN) {
@@ -78,6 +84,20 @@ bool AppendFile::Open(const std::string& path) {
     openFlags_ = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY;
     fd_ = ::open(path.c_str(), openFlags_, 0644);
   }
+  struct stat info {};
+  cutBack_ = fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+  return fd_ >= 0;
+}
+
+bool AppendFile::Adopt(int fd) {
+  const int mode = ::fcntl(fd, F_GETFL);
+  if (mode >= 0 && (mode & O_ACCMODE) == O_RDONLY) errno = EBADF;
+  if (mode < 0 || (mode & O_ACCMODE) == O_RDONLY) return false;
+  fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  // Written only: what the descriptor's file holds is its owner's, so no
+  // cut-off record is looked for, and nothing is cut back.
+  openFlags_ = O_WRONLY;
+  cutBack_ = false;
   return fd_ >= 0;
 }
 
@@ -127,7 +147,9 @@ bool AppendFile::WriteNow(std::string_view text) {
     lastError_ = EBADF;
     return false;
   }
-  const off_t before = ::lseek(fd_, 0, SEEK_END);
+  // Only a file that can be cut back needs its length; the position of any
+  // other is where its owner left it.
+  const off_t before = cutBack_ ? ::lseek(fd_, 0, SEEK_END) : -1;
   writeStart_ = before;
   std::size_t done = 0;
   while (done < text.size()) {
@@ -135,20 +157,16 @@ bool AppendFile::WriteNow(std::string_view text) {
     if (wrote < 0) {
       if (errno == EINTR) continue;
       lastError_ = errno;
-      // A piece that was stored before the failure is taken back.
-      if (done > 0 && before >= 0) {
-        if (::ftruncate(fd_, before) != 0) { /* the piece stays; nothing more to do */ }
-      }
+      // A piece that was stored before the failure is taken back; where it
+      // cannot be, it stays.
+      if (done > 0 && before >= 0 && ::ftruncate(fd_, before) == 0) done = 0;
+      stored_ = done;
       return false;
     }
     done += static_cast<std::size_t>(wrote);
   }
+  stored_ = done;
   return true;
-}
-
-bool AppendFile::IsRegular() const {
-  struct stat info {};
-  return fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool AppendFile::IsSameFile(int fd) const {
@@ -159,20 +177,27 @@ bool AppendFile::IsSameFile(int fd) const {
 
 bool AppendFile::Flush() {
   writeStart_ = -1;
+  kept_ = 0;
   if (pending_.empty()) return true;
-  // WriteNow cuts a failed write back to the length it found, so the file
-  // holds none of the block after a failure.
-  return WriteNow(pending_);
+  // WriteNow cuts a failed write back to the length it found where it can,
+  // so such a file holds none of the block after a failure.
+  const bool written = WriteNow(pending_);
+  kept_ = stored_;
+  return written;
 }
 
 bool AppendFile::TakeBackFlush() {
-  if (writeStart_ < 0) return true;  // nothing was written
-  return ::ftruncate(fd_, writeStart_) == 0;
+  if (kept_ == 0) return true;  // none of the block is in the file
+  if (writeStart_ < 0 || ::ftruncate(fd_, writeStart_) != 0) return false;
+  kept_ = 0;
+  return true;
 }
 
 bool AppendFile::WritePendingReference(std::size_t index) {
   const std::size_t begin = index == 0 ? 0 : referenceEnds_[index - 1];
   const std::size_t end = referenceEnds_[index];
+  if (end <= kept_) return true;    // the flush wrote them
+  if (begin < kept_) return false;  // the flush failed inside them
   if (begin == end) return true;
   return WriteNow(std::string_view(pending_).substr(begin, end - begin));
 }
@@ -180,6 +205,7 @@ bool AppendFile::WritePendingReference(std::size_t index) {
 void AppendFile::DiscardPending() {
   pending_.clear();
   referenceEnds_.clear();
+  kept_ = 0;
 }
 
 void AppendFile::Close() {

@@ -17,6 +17,15 @@ namespace tagwise {
 // Whether the paths a and b name one existing file (through links too).
 bool SameFile(const std::string& a, const std::string& b);
 
+// Descriptors that are already open and stand in for the files of a task
+// (the command line's standard input, output or error); -1 for a file that
+// is opened by its path. The paths still name them in messages and the log.
+struct TaskStreams {
+  int input = -1;
+  int output = -1;
+  int log = -1;
+};
+
 enum InputOpen : int {
   INPUT_OPEN = 0,        // open for reading
   INPUT_FAILED = 1,      // cannot be opened or is a directory; errno says why
@@ -24,7 +33,7 @@ enum InputOpen : int {
 };
 
 // An input opened for reading: a regular file, a FIFO or standard input.
-// A directory or a device is refused.
+// A directory is refused, and so is a device that is not standard input.
 class InputFile {
  public:
   InputFile() = default;
@@ -36,8 +45,13 @@ class InputFile {
   // opening some devices already does something.
   [[nodiscard]] InputOpen Open(const std::string& path);
   // Takes fd, already open for reading (standard input, duplicated): the
-  // input closes it.
-  [[nodiscard]] InputOpen Take(int fd);
+  // input closes it. deviceAllowed: a terminal or another device is read
+  // too, as standard input may be one by the user's choice.
+  [[nodiscard]] InputOpen Take(int fd, bool deviceAllowed = false);
+  // Reads the descriptor fd, already open (standard input), through a
+  // duplicate, so that fd stays open when this file closes; a device is
+  // read too.
+  [[nodiscard]] InputOpen Adopt(int fd);
   int fd() const { return fd_; }
   // The length in bytes when it is a regular file, else 0.
   long long Length() const { return length_; }
@@ -62,6 +76,11 @@ class AppendFile {
   // when it cannot be opened or created for writing or is a directory; errno
   // says why.
   [[nodiscard]] bool Open(const std::string& path);
+  // Writes to the descriptor fd, which is already open (standard output or
+  // error), through a duplicate, so that fd stays open when this file
+  // closes. The writes go where fd points, and nothing written there is
+  // ever cut back. Returns false when fd is not open for writing.
+  [[nodiscard]] bool Adopt(int fd);
   int fd() const { return fd_; }
   // Takes the exclusive lock of the file opened from path (see
   // LockForWriting), waiting for another conversion when wait is set.
@@ -71,18 +90,20 @@ class AppendFile {
   [[nodiscard]] TailResult RemoveCutOffRecord();
 
   // Writes all of text. Returns false when the write failed; then lastError
-  // holds its errno and whatever part of text was stored is taken back, so
-  // that the file never ends in a cut piece. While the file gathers, text
-  // is only kept (see Gather) and the result is true.
+  // holds its errno, and whatever part of text was stored is taken back
+  // when the file can be cut back, so that it never ends in a cut piece.
+  // While the file gathers, text is only kept (see Gather) and the result
+  // is true.
   [[nodiscard]] bool Write(std::string_view text);
   // Writes the concatenation of count parts as Write writes one text; while
   // the file gathers, the parts are copied straight behind what is kept.
   [[nodiscard]] bool WriteParts(const std::string_view* parts, std::size_t count);
   int LastError() const { return lastError_; }
 
-  // Whether the file is a regular file, which can be cut back after a
-  // failed write; only such a file may gather.
-  bool IsRegular() const;
+  // Whether a failed write can be taken back: the file is a regular file
+  // opened by its path. Writes to a pipe, a terminal or an adopted
+  // descriptor stay where they went.
+  bool CanCutBack() const { return cutBack_; }
   // Whether fd designates this very file.
   bool IsSameFile(int fd) const;
 
@@ -93,19 +114,24 @@ class AppendFile {
   void Gather(bool on) { gathering_ = on; }
   void EndReference() { referenceEnds_.push_back(pending_.size()); }
   // Forgets what was gathered since the last EndReference.
-  void DropUnfinishedReference() { pending_.resize(referenceEnds_.empty() ? 0 : referenceEnds_.back()); }
+  void DropUnfinishedReference() {
+    pending_.resize(referenceEnds_.empty() ? 0 : referenceEnds_.back());
+  }
   std::size_t PendingBytes() const { return pending_.size(); }
   // Writes what was gathered; the texts are kept until DiscardPending.
-  // Returns false when the write failed: the file is then cut back to its
-  // length before the flush, so that WritePendingReference can write the
-  // texts again one reference at a time.
+  // Returns false when the write failed: a file that can be cut back is
+  // then cut back to its length before the flush, any other keeps the part
+  // that went in, so that WritePendingReference can write the rest again
+  // one reference at a time.
   [[nodiscard]] bool Flush();
   // Cuts the file back to its length before the last Flush, which
   // succeeded (the other file's flush failed). Returns false when it could
-  // not be cut.
+  // not be cut; the file then keeps the whole block.
   [[nodiscard]] bool TakeBackFlush();
   // Writes the texts of the index-th gathered reference as Write does
-  // without gathering.
+  // without gathering, unless the last Flush left them in the file. Returns
+  // false when the write failed, and also when the file holds a cut piece
+  // of them that could not be taken back (lastError is then the flush's).
   [[nodiscard]] bool WritePendingReference(std::size_t index);
   // Forgets what was gathered.
   void DiscardPending();
@@ -118,7 +144,10 @@ class AppendFile {
   int fd_ = -1;
   int openFlags_ = 0;
   int lastError_ = 0;
+  bool cutBack_ = false;
   off_t writeStart_ = -1;  // the file's length before the last write
+  std::size_t stored_ = 0;  // how much of the last write's text is in the file
+  std::size_t kept_ = 0;    // how much of the gathered texts the last Flush left in the file
   bool gathering_ = false;
   std::string pending_;
   std::string joined_;  // the parts of WriteParts when not gathering

@@ -16,11 +16,11 @@ constexpr std::size_t HEAD_LENGTH = 16384;
 std::string CannotWrite(const std::string& path) { return "Cannot write to " + path + "."; }
 std::string CannotRead(const std::string& path) { return "Cannot read from " + path + "."; }
 
-// Opens the input and reads its head. A read that a stop request gave up
-// (Ctrl-C while a FIFO waits for its writer) ends the task without a
-// message.
-TaskOutcome OpenInput(const std::string& inputPath, Host& host, TaskFiles& files) {
-  const InputOpen opened = files.input.Open(inputPath);
+// Opens the input, or takes the descriptor inputFd for it, and reads its
+// head. A read that a stop request gave up (Ctrl-C while a FIFO waits for
+// its writer) ends the task without a message.
+TaskOutcome OpenInput(const std::string& inputPath, int inputFd, Host& host, TaskFiles& files) {
+  const InputOpen opened = inputFd >= 0 ? files.input.Adopt(inputFd) : files.input.Open(inputPath);
   if (opened == INPUT_NOT_A_FILE) {
     host.ShowTaskMessage("Cannot read from " + inputPath + ": not a file.");
     return TASK_SETUP_FAILED;
@@ -48,39 +48,43 @@ TaskOutcome OpenInput(const std::string& inputPath, Host& host, TaskFiles& files
   if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
     // Text of two bytes a character holds no tag line this reader can
     // find: say so rather than log one reference with nothing in it.
-    host.ShowTaskMessage("Cannot read from " + inputPath +
-                         ": it is UTF-16 text. Save it as plain text or UTF-8 and convert it again.");
+    host.ShowTaskMessage(
+        "Cannot read from " + inputPath +
+        ": it is UTF-16 text. Save it as plain text or UTF-8 and convert it again.");
     return TASK_SETUP_FAILED;
   }
   return TASK_DONE;
 }
 
-// Opens file for appending and takes its lock; false (shown through host)
-// when it cannot be opened, is the input or another file of the task, or
-// another conversion writes it (busy: then said once for both files).
-// interrupted: a stop request ended the wait for the lock.
-bool OpenAppendFile(AppendFile& file, const std::string& path, const TaskFiles& files,
+// Opens file for appending and takes its lock, or takes the descriptor fd
+// for it, which is not locked: its file is the caller's; false (shown
+// through host) when it cannot be opened, is the input or another file of
+// the task, or another conversion writes it (busy: then said once for both
+// files). interrupted: a stop request ended the wait for the lock.
+bool OpenAppendFile(AppendFile& file, const std::string& path, int fd, const TaskFiles& files,
                     bool waitForFiles, Host& host, bool& busy, bool& interrupted) {
-  if (!file.Open(path)) {
+  if (!(fd >= 0 ? file.Adopt(fd) : file.Open(path))) {
     host.ShowTaskFailure(CannotWrite(path), errno);
     return false;
   }
   const InputFile& input = files.input;
   // The log may not be the output itself: every record would land in it.
-  const bool isOutput = &file != &files.output && files.output.fd() >= 0 &&
-                        files.output.IsSameFile(file.fd());
+  const bool isOutput =
+      &file != &files.output && files.output.fd() >= 0 && files.output.IsSameFile(file.fd());
   if ((input.fd() >= 0 && input.IsSameFile(file.fd())) || isOutput) {
     file.Close();
     host.ShowTaskMessage(CannotWrite(path));
     return false;
   }
+  if (fd >= 0) return true;
   const LockResult lock = file.Lock(path, waitForFiles);
   if (lock == LOCK_TAKEN) return true;
   const int error = errno;
   file.Close();
   if (lock == LOCK_BUSY) {
     if (!busy) {
-      host.ShowTaskMessage("Cannot write to " + path + ": it is being written by another conversion.");
+      host.ShowTaskMessage("Cannot write to " + path +
+                           ": it is being written by another conversion.");
     }
     busy = true;
   } else if (lock == LOCK_INTERRUPTED && host.StopRequested()) {
@@ -95,32 +99,35 @@ bool OpenAppendFile(AppendFile& file, const std::string& path, const TaskFiles& 
 
 TaskOutcome OpenTaskFiles(const std::string& inputPath, const std::string& outputPath,
                           const std::string& logPath, const std::string& logHeader,
-                          bool waitForFiles, Host& host, TaskFiles& files) {
-  const TaskOutcome outcome = OpenInput(inputPath, host, files);
+                          bool waitForFiles, Host& host, TaskFiles& files,
+                          const TaskStreams& streams) {
+  const TaskOutcome outcome = OpenInput(inputPath, streams.input, host, files);
   if (outcome == TASK_ABORTED) return outcome;
   // A record cut off at the end of the output is taken away only when the
   // task is to append to it.
   const TaskOutcome output = OpenTaskOutput(inputPath, outputPath, logPath, logHeader,
-                                            waitForFiles, outcome == TASK_DONE, host, files);
+                                            waitForFiles, outcome == TASK_DONE, host, files, streams);
   return output == TASK_DONE ? outcome : output;
 }
 
 TaskOutcome OpenTaskOutput(const std::string& inputPath, const std::string& outputPath,
                            const std::string& logPath, const std::string& logHeader,
-                           bool waitForFiles, bool repairTail, Host& host, TaskFiles& files) {
+                           bool waitForFiles, bool repairTail, Host& host, TaskFiles& files,
+                           const TaskStreams& streams) {
   // An output named like its own log ("same.LOG") would take every entry
   // among its records: it is refused before anything is created.
-  if (outputPath == logPath || SameFile(outputPath, logPath)) {
+  if (streams.output < 0 && streams.log < 0 &&
+      (outputPath == logPath || SameFile(outputPath, logPath))) {
     host.ShowTaskMessage(CannotWrite(logPath));
     return TASK_SETUP_FAILED;
   }
 
   bool busy = false;
   bool interrupted = false;
-  const bool outputOpen =
-      OpenAppendFile(files.output, outputPath, files, waitForFiles, host, busy, interrupted);
-  bool logOpen = !interrupted &&
-                 OpenAppendFile(files.log, logPath, files, waitForFiles, host, busy, interrupted);
+  const bool outputOpen = OpenAppendFile(files.output, outputPath, streams.output, files,
+                                         waitForFiles, host, busy, interrupted);
+  bool logOpen = !interrupted && OpenAppendFile(files.log, logPath, streams.log, files,
+                                                waitForFiles, host, busy, interrupted);
   if (interrupted) return TASK_ABORTED;
   if (logOpen) {
     const bool header = files.log.Write(logHeader);

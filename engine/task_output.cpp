@@ -76,11 +76,12 @@ bool TaskOutput::NextPiece(std::int32_t referenceCounter, const TaskProgress& pr
     host.ShowTaskMessage(CannotRead(state_.outputPath));
     return false;
   }
-  state_.logPath = LogPathFor(state_.outputPath);
+  // A log of the run's own (--log) takes the sections of every piece.
+  state_.logPath = state_.logFile.empty() ? LogPathFor(state_.outputPath) : state_.logFile;
   const bool opened =
       OpenTaskOutput(inputPath_, state_.outputPath, state_.logPath,
-                     LogHeader(state_.settings.RMVersion), state_.waitForFiles, true, host,
-                     files_) == TASK_DONE;
+                     LogHeader(state_.settings.RMVersion), state_.waitForFiles, true, host, files_,
+                     {-1, -1, state_.logFd}) == TASK_DONE;
   if (files_.output.fd() >= 0) state_.taskOutputs.push_back(state_.outputPath);
   if (files_.log.fd() >= 0) state_.taskLogs.push_back(state_.logPath);
   // The new section begins also when the piece cannot take references, so

@@ -8,7 +8,8 @@
 // twice more with the file size limit, so that a write fails part way
 // (EFBIG): once writing its references in blocks and once one by one. Both
 // must give the same files, counts and message, and the output must stop at
-// a record boundary of the unlimited run.
+// a record boundary of the unlimited run. The same again with the output on
+// an open descriptor, which cannot be cut back.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -81,9 +82,10 @@ struct Run {
 };
 
 // Runs the task; a fileLimit above 0 makes every write past that many bytes
-// of a file fail.
+// of a file fail. outputOnDescriptor: the output is an open descriptor, as
+// standard output is, which the task cannot cut back.
 Run RunTask(const std::string& inputPath, const tagwise::Settings& settings, std::size_t blockSize,
-            rlim_t fileLimit = 0, bool gatherWrites = true) {
+            rlim_t fileLimit = 0, bool gatherWrites = true, bool outputOnDescriptor = false) {
   const std::string outputPath = (WorkDir() / "out.txt").string();
   WriteWhole(outputPath, OUTPUT_BEFORE);
   WriteWhole(tagwise::LogPathFor(outputPath), LOG_BEFORE);
@@ -92,6 +94,9 @@ Run RunTask(const std::string& inputPath, const tagwise::Settings& settings, std
   state.settings.DefOutfile = outputPath;
   state.readBlockSize = blockSize;
   state.gatherWrites = gatherWrites;
+  const int outputFd =
+      outputOnDescriptor ? ::open(outputPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
+  state.outputFd = outputFd;
   QuietHost host;
   Run run;
   rlimit before{};
@@ -103,6 +108,7 @@ Run RunTask(const std::string& inputPath, const tagwise::Settings& settings, std
   }
   run.outcome = tagwise::ConvertTask(inputPath, state, host);
   if (fileLimit > 0 && ::setrlimit(RLIMIT_FSIZE, &before) != 0) std::abort();
+  if (outputFd >= 0) ::close(outputFd);
   run.stats = state.stats;
   run.messages = host.messages;
   const std::string output = ReadWhole(outputPath);
@@ -216,5 +222,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     Check(blocks.outcome == run.outcome, "without a failed write the task ends as before");
   }
+
+  // The output on a descriptor (standard output): the same bytes; under the
+  // limit a cut record stays, but blocks and one by one still agree.
+  const Run streamed = RunTask(inputPath, settings, tagwise::READ_BLOCK_SIZE, 0, true, true);
+  Check(streamed.output == run.output && streamed.log == run.log,
+        "an output on a descriptor gets what an output file gets");
+  const Run streamBlocks =
+      RunTask(inputPath, settings, tagwise::READ_BLOCK_SIZE, fileLimit, true, true);
+  const Run streamOneByOne =
+      RunTask(inputPath, settings, tagwise::READ_BLOCK_SIZE, fileLimit, false, true);
+  Check(
+      streamBlocks.output == streamOneByOne.output && streamBlocks.log == streamOneByOne.log &&
+          streamBlocks.outcome == streamOneByOne.outcome &&
+          streamBlocks.messages == streamOneByOne.messages &&
+          streamBlocks.stats.ReferencesDetected == streamOneByOne.stats.ReferencesDetected &&
+          streamBlocks.stats.ReferencesNotConverted == streamOneByOne.stats.ReferencesNotConverted,
+      "a failed write to a descriptor ends the task the same way whether written in blocks or not");
+  Check(run.output.starts_with(streamBlocks.output),
+        "what went to a descriptor before a failed write is intact");
   return 0;
 }

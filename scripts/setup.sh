@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth x11-utils xdotool openbox
   time
+  parallel groff-base
   bibutils libcatmandu-ris-perl python3
 )
 # The RIS readers' check also needs node and npm; a node of another origin

@@ -231,6 +231,20 @@ TEST_F(DuplicatesTest, APieceThatCannotBeOpenedEndsTheTaskWithWhatWasWritten) {
   ExpectCountsAddUp(summary);
 }
 
+TEST_F(DuplicatesTest, OneOutputPerInputIsSplitOnItsOwnAndStandardOutputSkipsToo) {
+  ASSERT_EQ(0, Run({"--each", "--split", "2", "-q", "pubmed-a.txt", "KF-c.txt"})) << File(".stderr");
+  EXPECT_EQ(2u, Count(File("pubmed-a.ris"), "ER  - "));
+  EXPECT_EQ(2u, Count(File("pubmed-a-001.ris"), "ER  - "));
+  EXPECT_NE(std::string::npos, File("pubmed-a-001.LOG").find("Output went to pubmed-a-001.ris"));
+  EXPECT_EQ(2u, Count(File("KF-c.ris"), "ER  - "));
+  EXPECT_EQ(2u, Count(File("KF-c-001.ris"), "ER  - "));
+
+  // The records on standard output, the log on standard error.
+  ASSERT_EQ(0, Run({"--skip-duplicates", "-q", "-o", "-", "pubmed-a.txt", "pubmed-b.txt"}));
+  EXPECT_EQ(5u, Count(File(".stdout"), "ER  - "));
+  EXPECT_NE(std::string::npos, File(".stderr").find("<<Duplicate of reference 2 of pubmed-a.txt>>"));
+}
+
 TEST_F(DuplicatesTest, OptionsThatCannotWorkTogetherAreUsageErrors) {
   const std::vector<std::string> kCases[] = {
       {"--split", "0", "pubmed-a.txt"},
@@ -238,6 +252,7 @@ TEST_F(DuplicatesTest, OptionsThatCannotWorkTogetherAreUsageErrors) {
       {"--split", "x", "pubmed-a.txt"},
       {"--split", "2", "-o", "-", "pubmed-a.txt"},
       {"--summary-json", "-", "-o", "-", "pubmed-a.txt"},
+      {"--summary-json", "-", "--log", "-", "pubmed-a.txt"},
   };
   for (const auto& args : kCases) {
     SCOPED_TRACE(args[1]);

@@ -3,7 +3,9 @@
 // message must be those of a task that writes every reference at once: it
 // ends after the reference whose bytes failed, and nothing counted is
 // missing. A file size limit makes every write past it fail (EFBIG).
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -45,13 +47,25 @@ struct TaskRun {
   std::vector<std::string> messages;
 };
 
-TaskRun Convert(const std::string& input, rlim_t fileSizeLimit, bool gather) {
+// Which file of the task is an open descriptor (as standard output or
+// error are), which the task cannot cut back.
+enum Stream { NO_STREAM, OUTPUT_STREAM, LOG_STREAM };
+
+TaskRun Convert(const std::string& input, rlim_t fileSizeLimit, bool gather,
+                Stream stream = NO_STREAM) {
   TempDir dir;
   WriteFile(dir / "PM001.TXT", input);
   TaskState state;
   state.settings.DefOutfile = dir / "out.txt";
   state.gatherWrites = gather;
   FakeHost host(state);
+  // Opened as a shell opens a redirection: at the start, not for appending.
+  const int streamFd =
+      stream == NO_STREAM
+          ? -1
+          : ::open((dir / (stream == OUTPUT_STREAM ? "out.txt" : "out.LOG")).c_str(),
+                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  (stream == OUTPUT_STREAM ? state.outputFd : state.logFd) = streamFd;
 
   struct rlimit saved {};
   ::getrlimit(RLIMIT_FSIZE, &saved);
@@ -62,6 +76,7 @@ TaskRun Convert(const std::string& input, rlim_t fileSizeLimit, bool gather) {
   const TaskOutcome outcome = ConvertTask(dir / "PM001.TXT", state, host);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previous);
+  if (streamFd >= 0) ::close(streamFd);
 
   std::string log = ReadFile(dir / "out.LOG");
   // The paths differ between the two runs.
@@ -79,12 +94,17 @@ TEST(GatheredWritesTest, AFailedWriteEndsTheTaskAsIfEveryReferenceWereWrittenAtO
     const char* what;
     int convertEvery;
     int perMille;
+    Stream stream;
   } kCases[] = {
-      {"no failure", 1, 0},
-      {"output full in its first block", 1, 50},
-      {"output full in a later block", 1, 600},
-      {"output full in the last block", 1, 995},
-      {"log full in a later block", 5, 700},
+      {"no failure", 1, 0, NO_STREAM},
+      {"output full in its first block", 1, 50, NO_STREAM},
+      {"output full in a later block", 1, 600, NO_STREAM},
+      {"output full in the last block", 1, 995, NO_STREAM},
+      {"log full in a later block", 5, 700, NO_STREAM},
+      {"no failure, output on a descriptor", 1, 0, OUTPUT_STREAM},
+      {"output on a descriptor full in its first block", 1, 50, OUTPUT_STREAM},
+      {"output on a descriptor full in a later block", 1, 600, OUTPUT_STREAM},
+      {"log on a descriptor full in a later block", 5, 700, LOG_STREAM},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -93,8 +113,8 @@ TEST(GatheredWritesTest, AFailedWriteEndsTheTaskAsIfEveryReferenceWereWrittenAtO
     const std::size_t larger = std::max(full.output.size(), full.log.size());
     ASSERT_GT(larger, 1000000u);  // several blocks
     const rlim_t limit = c.perMille == 0 ? RLIM_INFINITY : larger * static_cast<rlim_t>(c.perMille) / 1000;
-    const TaskRun atOnce = Convert(input, limit, false);
-    const TaskRun gathered = Convert(input, limit, true);
+    const TaskRun atOnce = Convert(input, limit, false, c.stream);
+    const TaskRun gathered = Convert(input, limit, true, c.stream);
     EXPECT_EQ(atOnce.outcome, gathered.outcome);
     EXPECT_TRUE(atOnce.output == gathered.output) << atOnce.output.size() << " " << gathered.output.size();
     EXPECT_TRUE(atOnce.log == gathered.log) << atOnce.log.size() << " " << gathered.log.size();

@@ -1,0 +1,100 @@
+#include "cli/each_output.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+
+#include "engine/convert_task.h"
+
+namespace tagwise {
+
+namespace {
+
+// The key under which two paths are the same file: the device and inode of
+// a file that exists, else the path made lexically normal.
+std::string FileKey(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    std::string key = "#";
+    key.append(std::to_string(info.st_dev)).append(":").append(std::to_string(info.st_ino));
+    return key;
+  }
+  return std::filesystem::path(path).lexically_normal().string();
+}
+
+// The files that a run writes, each with the input whose task writes it;
+// the shared log belongs to every task, which an empty name stands for.
+class WrittenFiles {
+ public:
+  explicit WrittenFiles(const std::vector<std::string>& inputs) {
+    for (const std::string& input : inputs) inputByKey_.emplace(FileKey(input), input);
+  }
+
+  // Records that input's task writes path. Returns false, with the reason in
+  // problem, when path is an input or another input's task writes it.
+  bool Claim(const std::string& path, const std::string& input, std::string& problem) {
+    const std::string key = FileKey(path);
+    if (const auto found = inputByKey_.find(key); found != inputByKey_.end()) {
+      problem = "Cannot write to " + path + ": it is the input file " + found->second + ".";
+      return false;
+    }
+    const auto [at, added] = writerByKey_.emplace(key, input);
+    if (added || at->second == input) return true;
+    problem =
+        "Cannot write to " + path + ": " +
+        (at->second.empty() ? "it is the log of every task."
+                            : at->second + " and " + input + " would both be converted into it.");
+    return false;
+  }
+
+ private:
+  std::map<std::string, std::string> inputByKey_;
+  std::map<std::string, std::string> writerByKey_;
+};
+
+}  // namespace
+
+std::string EachOutputPath(std::string_view inputPath, std::string_view outputDir) {
+  const std::size_t slash = inputPath.rfind('/');
+  const std::string_view name =
+      slash == std::string_view::npos ? inputPath : inputPath.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return {};
+  const std::size_t dot = name.rfind('.');
+  const std::string_view stem =
+      (dot == std::string_view::npos || dot == 0) ? name : name.substr(0, dot);
+
+  std::string path;
+  if (!outputDir.empty()) {
+    path = outputDir;
+    if (path.back() != '/') path += '/';
+  } else if (slash != std::string_view::npos) {
+    path = inputPath.substr(0, slash + 1);
+  }
+  path += stem;
+  path += ".ris";
+  return path;
+}
+
+std::vector<EachTask> PlanEachTasks(const std::vector<std::string>& inputs,
+                                    std::string_view outputDir,
+                                    const std::optional<std::string>& sharedLog,
+                                    std::string& problem) {
+  WrittenFiles written(inputs);
+  if (sharedLog && !sharedLog->empty() && !written.Claim(*sharedLog, "", problem)) return {};
+  std::vector<EachTask> tasks;
+  for (const std::string& input : inputs) {
+    EachTask task{input, EachOutputPath(input, outputDir), {}};
+    if (task.output.empty()) {
+      problem = "Cannot name an output after " + input + ": it names no file.";
+      return {};
+    }
+    task.log = sharedLog ? *sharedLog : LogPathFor(task.output);
+    if (!written.Claim(task.output, input, problem)) return {};
+    if (!sharedLog && !written.Claim(task.log, input, problem)) return {};
+    tasks.push_back(std::move(task));
+  }
+  return tasks;
+}
+
+}  // namespace tagwise
