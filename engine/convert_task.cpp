@@ -198,27 +198,50 @@ std::string LogPathFor(const std::string& outputPath) {
   return (hasExtension ? outputPath.substr(0, dot) : outputPath) + ".LOG";
 }
 
+namespace {
+
+// Names the task's output (a split output continues where the run left it,
+// or in the last piece that exists) and its log. False: the pieces of a
+// split output could not be looked at; the message has been shown.
+bool NameTaskFiles(TaskState& state, Host& host) {
+  const bool named = state.series.Choose(state.settings.DefOutfile, state.outputPath);
+  if (!named) host.ShowTaskMessage("Cannot read from " + state.outputPath + ".");
+  state.logPath = state.logFile.empty() ? LogPathFor(state.outputPath) : state.logFile;
+  return named;
+}
+
+TaskOutcome OpenFiles(const std::string& inputPath, int inputFd, TaskState& state, Host& host,
+                      TaskFiles& files) {
+  const TaskOutcome outcome = OpenTaskFiles(
+      inputPath, state.outputPath, state.logPath, LogHeader(state.settings.RMVersion),
+      state.waitForFiles, host, files, {inputFd, state.outputFd, state.logFd});
+  if (files.output.fd() >= 0) state.taskOutputs.push_back(state.outputPath);
+  if (files.log.fd() >= 0) state.taskLogs.push_back(state.logPath);
+  return outcome;
+}
+
+// What the run keeps of the output once a task has ended. After a failed
+// write, or a reference given up for memory, what the output holds is known
+// only to the file: the next task reads and counts it again.
+void NoteOutputAfterTask(TaskState& state, TaskOutcome outcome) {
+  if (outcome == TASK_WRITE_FAILED || outcome == TASK_NO_MEMORY) {
+    state.duplicates.ForgetOutput(state.outputPath);
+    state.series.Reset();
+  } else if (state.settings.SkipDuplicates != 0) {
+    state.duplicates.NoteOutputWritten(state.outputPath);
+  }
+}
+
+}  // namespace
+
 TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& host, int inputFd) {
   state.taskOutputs.clear();
   state.taskLogs.clear();
   state.referencesRead = 0;
   TaskFiles files;
-  TaskOutcome outcome = TASK_DONE;
+  TaskOutcome outcome = TASK_SETUP_FAILED;
   try {
-    // A split output continues where the run left it, or in the last piece
-    // that exists.
-    if (!state.series.Choose(state.settings.DefOutfile, state.outputPath)) {
-      host.ShowTaskMessage("Cannot read from " + state.outputPath + ".");
-      outcome = TASK_SETUP_FAILED;
-    }
-    state.logPath = state.logFile.empty() ? LogPathFor(state.outputPath) : state.logFile;
-    if (outcome == TASK_DONE) {
-      outcome = OpenTaskFiles(inputPath, state.outputPath, state.logPath,
-                              LogHeader(state.settings.RMVersion), state.waitForFiles, host, files,
-                              {inputFd, state.outputFd, state.logFd});
-      if (files.output.fd() >= 0) state.taskOutputs.push_back(state.outputPath);
-      if (files.log.fd() >= 0) state.taskLogs.push_back(state.logPath);
-    }
+    if (NameTaskFiles(state, host)) outcome = OpenFiles(inputPath, inputFd, state, host, files);
     state.currentSource = DetectSource(inputPath, files.head, state.settings);
     const std::size_t firstTagLine = FirstTagLine(files.head, state.currentSource);
     if (outcome == TASK_DONE && state.settings.SkipDuplicates != 0) {
@@ -233,15 +256,7 @@ TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& ho
   }
   files.log.Close();
   files.output.Close();
-  if (outcome == TASK_WRITE_FAILED || outcome == TASK_NO_MEMORY) {
-    // What the output holds after a failed write, or a reference given up
-    // for memory, is known only to the file: the next task reads and
-    // counts it again.
-    state.duplicates.ForgetOutput(state.outputPath);
-    state.series.Reset();
-  } else if (state.settings.SkipDuplicates != 0) {
-    state.duplicates.NoteOutputWritten(state.outputPath);
-  }
+  NoteOutputAfterTask(state, outcome);
   state.status.taskRunning = false;
   host.RepaintStatus(state.status);
   state.abortTask = false;
