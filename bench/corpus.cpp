@@ -7,6 +7,7 @@ namespace tagwise::bench {
 
 namespace {
 
+// clang-format off
 constexpr std::string_view WORDS[] = {
     "patients", "treatment", "clinical", "study", "results", "significant", "increased",
     "reduced", "therapy", "disease", "cells", "expression", "analysis", "risk", "group",
@@ -26,7 +27,9 @@ constexpr std::string_view WORDS[] = {
     "measured", "observed", "median", "mean", "range", "interval", "confidence", "ratio",
     "regression", "multivariate", "cohort", "prospective", "retrospective", "cross-sectional",
 };
+// clang-format on
 
+// clang-format off
 constexpr std::string_view SURNAMES[] = {
     "Smith", "Jones", "Brown", "Miller", "Garcia", "Nakamura", "Okada", "Olsen", "Kim", "Lee",
     "Chen", "Wang", "Li", "Zhang", "Muller", "Schmidt", "Fischer", "Weber", "Meyer", "Wagner",
@@ -37,9 +40,11 @@ constexpr std::string_view SURNAMES[] = {
     "Evans", "Thomas", "Roberts", "Walker", "Wright", "Green", "White", "Hall", "Allen", "King",
     "Scott", "Baker", "Adams", "Nelson", "Hill", "Campbell", "Mitchell", "Carter", "Phillips",
 };
+// clang-format on
 
 constexpr std::string_view SUFFIXES[] = {"Jr", "Sr", "2nd", "3rd"};
 
+// clang-format off
 constexpr std::string_view JOURNALS[] = {
     "Am J Med", "Lancet", "N Engl J Med", "BMJ", "JAMA", "Circulation", "J Biol Chem",
     "Nature", "Science", "Cell", "Ann Intern Med", "Arch Intern Med", "Pediatrics",
@@ -48,10 +53,12 @@ constexpr std::string_view JOURNALS[] = {
     "Cancer Res", "J Natl Cancer Inst", "Br J Cancer", "Allergy", "Thorax", "Chest",
     "Am J Cardiol", "Eur Heart J", "J Am Coll Cardiol", "Br Heart J", "Clin Chem",
 };
+// clang-format on
 
 constexpr std::string_view MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+// clang-format off
 constexpr std::string_view HEADINGS[] = {
     "Heart Failure", "Heart Diseases", "Coronary Artery Bypass", "Myocardial Infarction",
     "Hypertension", "Blood Pressure", "Kidney", "Kidney Failure, Chronic", "Liver Cirrhosis",
@@ -64,56 +71,73 @@ constexpr std::string_view HEADINGS[] = {
     "Risk Factors", "Prognosis", "Survival Rate", "Follow-Up Studies", "Prospective Studies",
     "Retrospective Studies", "Double-Blind Method", "Treatment Outcome", "Age Factors",
 };
+// clang-format on
 
+// clang-format off
 constexpr std::string_view CHECK_TAGS[] = {
     "Human", "Humans", "Male", "Female", "Aged", "Adult", "Middle Aged", "Child", "Adolescent",
     "Animals", "Rats", "Mice", "Support, Non-U.S. Gov't", "Support, U.S. Gov't, P.H.S.",
 };
+// clang-format on
 
+// clang-format off
 constexpr std::string_view SUBHEADINGS[] = {
     "diagnosis", "therapy", "drug therapy", "surgery", "mortality", "physiopathology",
     "metabolism", "pathology", "epidemiology", "etiology", "complications", "prevention & control",
     "adverse effects", "genetics", "blood", "chemistry", "pharmacology", "analogs & derivatives",
     "radiography", "ultrasonography", "immunology", "physiology", "therapeutic use",
 };
+// clang-format on
 
 // Codes of the MeSH subheading table, as HealthGate writes them.
+// clang-format off
 constexpr std::string_view SUBHEADING_CODES[] = {
     "DI", "TH", "DT", "SU", "MO", "PP", "ME", "PA", "EP", "ET", "CO", "PC",
     "AE", "GE", "BL", "CH", "PD", "AA", "RA", "US", "IM", "PH", "TU",
 };
+// clang-format on
 
+// clang-format off
 constexpr std::string_view PUB_TYPES[] = {
     "Journal Article", "Journal Article", "Journal Article", "Review", "Clinical Trial",
     "Randomized Controlled Trial", "Comparative Study", "Letter", "Editorial", "Case Reports",
 };
+// clang-format on
 
+// clang-format off
 constexpr std::string_view CAPITAL_PUB_TYPES[] = {
     "JOURNAL ARTICLE", "JOURNAL ARTICLE", "REVIEW", "CLINICAL TRIAL", "TUTORIAL",
     "TECHNICAL REPORT", "LETTER", "EDITORIAL", "CONGRESS",
 };
+// clang-format on
 
+// clang-format off
 constexpr std::string_view SUBSTANCES[] = {
     "0 (Antineoplastic Agents)", "0 (Cardiotonic Agents)", "0 (Antihypertensive Agents)",
     "50-99-7 (Glucose)", "11061-68-0 (Insulin)", "57-88-5 (Cholesterol)", "7440-70-2 (Calcium)",
     "EC 3.4.15.1 (Peptidyl-Dipeptidase A)", "0 (Receptors, Adrenergic, beta)",
 };
+// clang-format on
 
+// clang-format off
 constexpr std::string_view DEPARTMENTS[] = {
     "Department of Cardiology", "Department of Medicine", "Division of Nephrology",
     "Department of Surgery", "Institute of Pharmacology", "Department of Epidemiology",
     "Laboratory of Molecular Biology", "Department of Paediatrics", "Cancer Research Unit",
 };
+// clang-format on
 
+// clang-format off
 constexpr std::string_view PLACES[] = {
     "University Hospital, Leiden, The Netherlands", "Boston, MA", "Karolinska Institute, Stockholm",
     "University of Tokyo, Japan", "Charite, Berlin, Germany", "Hopital Necker, Paris, France",
     "Mayo Clinic, Rochester, MN", "Royal Infirmary, Edinburgh, UK", "McGill University, Montreal",
 };
+// clang-format on
 
 constexpr std::string_view LANGUAGES[] = {"Eng", "Eng", "Eng", "Eng", "Ger", "Fre", "Jpn", "Spa"};
-constexpr std::string_view LANGUAGE_NAMES[] = {"English", "English", "English", "German",
-                                               "French", "Japanese"};
+constexpr std::string_view LANGUAGE_NAMES[] = {"English", "English", "English",
+                                               "German",  "French",  "Japanese"};
 
 // The width of a wrapped line, as the services print them.
 constexpr int LINE_WIDTH = 78;
@@ -140,28 +164,46 @@ int Random::Between(int low, int high) {
 }
 
 CorpusGenerator::CorpusGenerator(SourceType source, std::uint64_t seed)
-    : source_(source), random_(seed * 1000003u + static_cast<std::uint64_t>(source)), serial_(7000000u + static_cast<std::uint32_t>(seed % 1000) * 1000u) {}
+    : source_(source),
+      random_(seed * 1000003u + static_cast<std::uint64_t>(source)),
+      serial_(7000000u + static_cast<std::uint32_t>(seed % 1000) * 1000u) {}
 
 std::string_view CorpusGenerator::Prefix() const {
   switch (source_) {
-    case SRC_BIOMEDNET: return "BM";
-    case SRC_CURRENT_CONTENTS: return "CC";
-    case SRC_GRATEFUL_MED: return "GM";
-    case SRC_HEALTHGATE: return "HG";
-    case SRC_KNOWLEDGE_FINDER: return "KF";
-    default: return "PM";
+    case SRC_BIOMEDNET:
+      return "BM";
+    case SRC_CURRENT_CONTENTS:
+      return "CC";
+    case SRC_GRATEFUL_MED:
+      return "GM";
+    case SRC_HEALTHGATE:
+      return "HG";
+    case SRC_KNOWLEDGE_FINDER:
+      return "KF";
+    default:
+      return "PM";
   }
 }
 
 void CorpusGenerator::AppendReference(std::string& out) {
   ++serial_;
   switch (source_) {
-    case SRC_BIOMEDNET: AppendBioMedNet(out); break;
+    case SRC_BIOMEDNET:
+      AppendBioMedNet(out);
+      break;
     case SRC_CURRENT_CONTENTS:
-    case SRC_KNOWLEDGE_FINDER: AppendKnowFinder(out); break;
-    case SRC_GRATEFUL_MED: AppendGratefulMed(out); break;
-    case SRC_HEALTHGATE: AppendHealthGate(out); break;
-    default: AppendPubMed(out); break;
+    case SRC_KNOWLEDGE_FINDER:
+      AppendKnowFinder(out);
+      break;
+    case SRC_GRATEFUL_MED:
+      AppendGratefulMed(out);
+      break;
+    case SRC_HEALTHGATE:
+      AppendHealthGate(out);
+      break;
+    default:
+      AppendPubMed(out);
+      break;
   }
   out.append("\r\n");
 }
@@ -177,7 +219,8 @@ std::string CorpusGenerator::Prose(int length) {
     if (random_.Chance(6)) text += ',';
     sentenceStart = random_.Chance(8);
     if (sentenceStart) {
-      if (random_.Chance(20)) text += " (p < 0." + Number(static_cast<std::uint64_t>(random_.Between(1, 5))) + ")";
+      if (random_.Chance(20))
+        text += " (p < 0." + Number(static_cast<std::uint64_t>(random_.Between(1, 5))) + ")";
       text += '.';
     }
   }
@@ -187,7 +230,8 @@ std::string CorpusGenerator::Prose(int length) {
 
 std::string CorpusGenerator::Title() {
   std::string title = Prose(random_.Between(40, 180));
-  if (random_.Chance(15)) title.insert(title.size() - 1, ": a " + std::string(random_.Pick(WORDS)) + " study");
+  if (random_.Chance(15))
+    title.insert(title.size() - 1, ": a " + std::string(random_.Pick(WORDS)) + " study");
   return title;
 }
 
@@ -207,12 +251,14 @@ std::string CorpusGenerator::SourceLine(bool blankBeforeVolume) {
   if (random_.Chance(40)) line += ' ' + Number(static_cast<std::uint64_t>(random_.Between(1, 28)));
   line += blankBeforeVolume ? "; " : ";";
   line += Number(static_cast<std::uint64_t>(random_.Between(1, 400)));
-  if (random_.Chance(85)) line += '(' + Number(static_cast<std::uint64_t>(random_.Between(1, 24))) + ')';
+  if (random_.Chance(85))
+    line += '(' + Number(static_cast<std::uint64_t>(random_.Between(1, 24))) + ')';
   // A few references of every export lack their pages.
   if (random_.Chance(97)) {
     const int first = random_.Between(1, 2400);
     line += ':' + Number(static_cast<std::uint64_t>(first));
-    if (random_.Chance(90)) line += '-' + Number(static_cast<std::uint64_t>(random_.Between(1, 99)));
+    if (random_.Chance(90))
+      line += '-' + Number(static_cast<std::uint64_t>(random_.Between(1, 99)));
   }
   return line;
 }
@@ -276,13 +322,16 @@ void CorpusGenerator::AppendPubMed(std::string& out) {
   for (int i = 0; i < substances; ++i) AppendLine(out, "RN  - ", random_.Pick(SUBSTANCES));
   // A few references lack their publication type.
   if (random_.Chance(97)) AppendLine(out, "PT  - ", random_.Pick(PUB_TYPES));
-  AppendLine(out, "DA  - ", "199" + Number(static_cast<std::uint64_t>(random_.Between(10000, 91231))));
+  AppendLine(out, "DA  - ",
+             "199" + Number(static_cast<std::uint64_t>(random_.Between(10000, 91231))));
   AppendLine(out, "DP  - ", "199" + Number(static_cast<std::uint64_t>(random_.Between(0, 9))));
-  AppendLine(out, "IS  - ", Number(static_cast<std::uint64_t>(random_.Between(1000, 9999))) + "-" +
-                                Number(static_cast<std::uint64_t>(random_.Between(1000, 9999))));
+  AppendLine(out, "IS  - ",
+             Number(static_cast<std::uint64_t>(random_.Between(1000, 9999))) + "-" +
+                 Number(static_cast<std::uint64_t>(random_.Between(1000, 9999))));
   AppendLine(out, "TA  - ", random_.Pick(JOURNALS));
-  AppendLine(out, "PG  - ", Number(static_cast<std::uint64_t>(random_.Between(1, 999))) + "-" +
-                                Number(static_cast<std::uint64_t>(random_.Between(1, 99))));
+  AppendLine(out, "PG  - ",
+             Number(static_cast<std::uint64_t>(random_.Between(1, 999))) + "-" +
+                 Number(static_cast<std::uint64_t>(random_.Between(1, 99))));
   AppendLine(out, "SB  - ", "IM");
   AppendWrapped(out, "AB  - ", Prose(random_.Between(1200, 1800)), 6, false);
   AppendWrapped(out, "AD  - ", Address(), 6, false);
@@ -305,7 +354,8 @@ void CorpusGenerator::AppendGratefulMed(std::string& out) {
   for (int i = 0; i < headings; ++i) {
     std::string heading(random_.Pick(HEADINGS));
     const int subs = random_.Between(0, 2);
-    for (int s = 0; s < subs; ++s) heading.append(random_.Chance(30) ? "/*" : "/").append(random_.Pick(SUBHEADINGS));
+    for (int s = 0; s < subs; ++s)
+      heading.append(random_.Chance(30) ? "/*" : "/").append(random_.Pick(SUBHEADINGS));
     AppendLine(out, "MH  - ", heading);
   }
   if (random_.Chance(97)) AppendLine(out, "PT  - ", random_.Pick(CAPITAL_PUB_TYPES));
@@ -330,7 +380,8 @@ void CorpusGenerator::AppendHealthGate(std::string& out) {
     std::string heading(random_.Pick(HEADINGS));
     if (random_.Chance(30)) heading = "*" + heading;
     const int subs = random_.Between(0, 3);
-    for (int s = 0; s < subs; ++s) heading.append(s == 0 ? "|" : "/").append(random_.Pick(SUBHEADING_CODES));
+    for (int s = 0; s < subs; ++s)
+      heading.append(s == 0 ? "|" : "/").append(random_.Pick(SUBHEADING_CODES));
     AppendLine(out, tag, heading);
   }
   AppendLine(out, "RN  - ", random_.Pick(SUBSTANCES));
@@ -360,12 +411,15 @@ void CorpusGenerator::AppendKnowFinder(std::string& out) {
       if (i > 0) list += "; ";
       list += random_.Pick(HEADINGS);
       const int subs = random_.Between(0, 2);
-      for (int s = 0; s < subs; ++s) list.append(" [").append(random_.Pick(SUBHEADINGS)).append("]");
+      for (int s = 0; s < subs; ++s)
+        list.append(" [").append(random_.Pick(SUBHEADINGS)).append("]");
     }
     AppendWrapped(out, tag, list, 6, true);
   }
-  if (random_.Chance(40)) AppendLine(out, "MT  - ", std::string(random_.Pick(HEADINGS)) + " [drug effects]");
-  AppendLine(out, "RN  - ", std::string(random_.Pick(SUBSTANCES)) + "; " + std::string(random_.Pick(SUBSTANCES)));
+  if (random_.Chance(40))
+    AppendLine(out, "MT  - ", std::string(random_.Pick(HEADINGS)) + " [drug effects]");
+  AppendLine(out, "RN  - ",
+             std::string(random_.Pick(SUBSTANCES)) + "; " + std::string(random_.Pick(SUBSTANCES)));
   if (random_.Chance(97)) {
     std::string types(random_.Pick(CAPITAL_PUB_TYPES));
     if (random_.Chance(30)) types.append(", ").append(random_.Pick(CAPITAL_PUB_TYPES));
@@ -393,8 +447,10 @@ void CorpusGenerator::AppendBioMedNet(std::string& out) {
   AppendLine(out, "PY  - ", Number(static_cast<std::uint64_t>(random_.Between(1975, 1999))));
   AppendLine(out, "JO  - ", random_.Pick(JOURNALS));
   AppendLine(out, "VL  - ", Number(static_cast<std::uint64_t>(random_.Between(1, 400))));
-  if (random_.Chance(80)) AppendLine(out, "IS  - ", Number(static_cast<std::uint64_t>(random_.Between(1, 24))));
-  if (random_.Chance(97)) AppendLine(out, "SP  - ", Number(static_cast<std::uint64_t>(random_.Between(1, 2400))));
+  if (random_.Chance(80))
+    AppendLine(out, "IS  - ", Number(static_cast<std::uint64_t>(random_.Between(1, 24))));
+  if (random_.Chance(97))
+    AppendLine(out, "SP  - ", Number(static_cast<std::uint64_t>(random_.Between(1, 2400))));
   AppendLine(out, "EP  - ", Number(static_cast<std::uint64_t>(random_.Between(1, 99))));
   const int keywords = random_.Between(3, 12);
   for (int i = 0; i < keywords; ++i) AppendLine(out, "KW  - ", random_.Pick(HEADINGS));

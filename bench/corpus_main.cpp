@@ -24,8 +24,8 @@ bool ParseSource(std::string_view text, tagwise::SourceType& source) {
   constexpr struct {
     std::string_view prefix;
     tagwise::SourceType source;
-  } kSources[] = {{"BM", tagwise::SRC_BIOMEDNET},    {"CC", tagwise::SRC_CURRENT_CONTENTS},
-                  {"GM", tagwise::SRC_GRATEFUL_MED}, {"HG", tagwise::SRC_HEALTHGATE},
+  } kSources[] = {{"BM", tagwise::SRC_BIOMEDNET},        {"CC", tagwise::SRC_CURRENT_CONTENTS},
+                  {"GM", tagwise::SRC_GRATEFUL_MED},     {"HG", tagwise::SRC_HEALTHGATE},
                   {"KF", tagwise::SRC_KNOWLEDGE_FINDER}, {"PM", tagwise::SRC_PUBMED}};
   for (const auto& s : kSources) {
     if (text == s.prefix) {
@@ -42,10 +42,14 @@ bool ParseSize(std::string_view text, unsigned long long& size) {
   size = std::strtoull(copy.c_str(), &end, 10);
   if (end == copy.c_str()) return false;
   const std::string_view unit(end);
-  if (unit == "K") size *= 1000ull;
-  else if (unit == "M") size *= 1000ull * 1000ull;
-  else if (unit == "G") size *= 1000ull * 1000ull * 1000ull;
-  else if (!unit.empty()) return false;
+  if (unit == "K")
+    size *= 1000ull;
+  else if (unit == "M")
+    size *= 1000ull * 1000ull;
+  else if (unit == "G")
+    size *= 1000ull * 1000ull * 1000ull;
+  else if (!unit.empty())
+    return false;
   return size > 0;
 }
 
@@ -74,7 +78,8 @@ int WriteOneFile(tagwise::SourceType source, unsigned long long size, const char
   bool ok = true;
   while (ok && written < size) {
     chunk.clear();
-    while (chunk.size() < (1u << 20) && written + chunk.size() < size) generator.AppendReference(chunk);
+    while (chunk.size() < (1u << 20) && written + chunk.size() < size)
+      generator.AppendReference(chunk);
     ok = WriteAll(file, chunk);
     written += chunk.size();
   }

@@ -78,7 +78,8 @@ void BM_ReadReference(benchmark::State& state, SourceType source) {
 
 // Runs the filter over fields as the task does: the reference is cleared
 // after every field that ends one.
-void RunFilter(benchmark::State& state, SourceType source, const std::vector<const SampleField*>& fields) {
+void RunFilter(benchmark::State& state, SourceType source,
+               const std::vector<const SampleField*>& fields) {
   Settings settings;
   Reference ref;
   std::string field;
@@ -141,25 +142,28 @@ void BM_DuplicateCheck(benchmark::State& state, SourceType source) {
 constexpr struct {
   const char* name;
   SourceType source;
-} kSources[] = {{"PM", SRC_PUBMED},    {"GM", SRC_GRATEFUL_MED},     {"HG", SRC_HEALTHGATE},
+} kSources[] = {{"PM", SRC_PUBMED},           {"GM", SRC_GRATEFUL_MED},     {"HG", SRC_HEALTHGATE},
                 {"KF", SRC_KNOWLEDGE_FINDER}, {"CC", SRC_CURRENT_CONTENTS}, {"BM", SRC_BIOMEDNET}};
 
 int RegisterAll() {
   for (const auto& s : kSources) {
     benchmark::RegisterBenchmark((std::string("ReadReference/") + s.name).c_str(), BM_ReadReference,
-                                 s.source)->Unit(benchmark::kMicrosecond);
+                                 s.source)
+        ->Unit(benchmark::kMicrosecond);
   }
   for (const auto& s : kSources) {
     benchmark::RegisterBenchmark((std::string("Filter/") + s.name).c_str(), BM_Filter, s.source)
         ->Unit(benchmark::kMicrosecond);
   }
   for (const auto& s : kSources) {
-    benchmark::RegisterBenchmark((std::string("DuplicateCheck/") + s.name).c_str(), BM_DuplicateCheck,
-                                 s.source)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("DuplicateCheck/") + s.name).c_str(),
+                                 BM_DuplicateCheck, s.source)
+        ->Unit(benchmark::kMicrosecond);
   }
   for (const char* tag : {"AU", "TI", "SO", "MH", "AB", "PT", "AD", "LA"}) {
     benchmark::RegisterBenchmark((std::string("FilterPubMed/") + tag).c_str(), BM_FilterPubMedTag,
-                                 std::string(tag) + "  - ")->Unit(benchmark::kMicrosecond);
+                                 std::string(tag) + "  - ")
+        ->Unit(benchmark::kMicrosecond);
   }
   return 0;
 }

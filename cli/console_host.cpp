@@ -79,8 +79,8 @@ void ConsoleHost::RepaintStatus(const StatusDisplay& status) {
   constexpr int BAR_WIDTH = 24;
   const int filled = std::clamp(status.task.percent, 0, 100) * BAR_WIDTH / 100;
   FormatStatusLine(status, line_);
-  std::fprintf(err_, "\r\033[K[%.*s%.*s]%s", filled, "########################",
-               BAR_WIDTH - filled, "                        ", line_.c_str());
+  std::fprintf(err_, "\r\033[K[%.*s%.*s]%s", filled, "########################", BAR_WIDTH - filled,
+               "                        ", line_.c_str());
   std::fflush(err_);
   lineShown_ = true;
 }

@@ -229,7 +229,8 @@ bool PrintSummary(std::FILE* out, const TaskState& state, const Options& options
     if (options.OutputOnStdout()) {
       std::fprintf(out, "Output file: standard output\n");
     } else {
-      for (const std::string& path : outputs) std::fprintf(out, "Output file: %s\n", shown(path).c_str());
+      for (const std::string& path : outputs)
+        std::fprintf(out, "Output file: %s\n", shown(path).c_str());
     }
   }
   if (options.LogOnStdout() || options.LogOnStderr()) {
@@ -238,7 +239,8 @@ bool PrintSummary(std::FILE* out, const TaskState& state, const Options& options
   } else if (options.each && !options.log) {
     std::fprintf(out, "Log files:   beside the outputs\n");
   } else {
-    for (const std::string& path : logs) std::fprintf(out, "Log file:    %s\n", shown(path).c_str());
+    for (const std::string& path : logs)
+      std::fprintf(out, "Log file:    %s\n", shown(path).c_str());
   }
   if (std::fflush(out) == 0 && std::ferror(out) == 0) return true;
   std::fprintf(stderr, "tagwise-convert: Cannot write to standard %s: %s.\n",
@@ -253,7 +255,8 @@ void AddOptions(CLI::App& app, Options& options) {
   // leaves the stored setting as it is.
   auto addToggle = [&app](const std::string& name, std::optional<bool>& value,
                           const std::string& help) {
-    CLI::Option* on = app.add_flag_callback("--" + name, [&value] { value = true; }, help);
+    CLI::Option* on = app.add_flag_callback(
+        "--" + name, [&value] { value = true; }, help);
     CLI::Option* off = app.add_flag_callback("--no-" + name, [&value] { value = false; });
     on->excludes(off);
   };
@@ -287,8 +290,9 @@ void AddOptions(CLI::App& app, Options& options) {
   app.add_option("-s,--source", options.source,
                  "Data source of every file, by name or prefix: " + SourceList())
       ->type_name("SOURCE");
-  app.add_option("--rm-version", options.rmVersion,
-                 "Reference Manager version; today: the RIS of Zotero, EndNote, Mendeley and others")
+  app.add_option(
+         "--rm-version", options.rmVersion,
+         "Reference Manager version; today: the RIS of Zotero, EndNote, Mendeley and others")
       ->check(CLI::IsMember({"6", "7", "8", "today"}))
       ->type_name("6|7|8|today");
   addToggle("error-tag", options.errorTag, "Mark references with unknown tags (ErrorTag)");
@@ -471,8 +475,8 @@ int RunConvertCommand(int argc, char** argv, const ClosedStreams& closed) {
     const ConversionStats before = state.stats;
     const TaskOutcome outcome =
         ConvertTask(task.input, state, host, task.input == "-" ? STDIN_FILENO : -1);
-    summaries.push_back(
-        {task.input, outcome, StatsBetween(before, state.stats), state.taskOutputs, state.taskLogs});
+    summaries.push_back({task.input, outcome, StatsBetween(before, state.stats), state.taskOutputs,
+                         state.taskLogs});
     if (outcome != TASK_DONE && outcome != TASK_ABORTED) failed = true;
     // After a failed write the files are full or broken (or the reader of
     // the output has gone): a later file would leave a gap in the output

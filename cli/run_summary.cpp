@@ -17,13 +17,20 @@ using nlohmann::ordered_json;
 
 const char* OutcomeName(TaskOutcome outcome) {
   switch (outcome) {
-    case TASK_DONE: return "done";
-    case TASK_ABORTED: return "interrupted";
-    case TASK_SETUP_FAILED: return "not_started";
-    case TASK_WRITE_FAILED: return "write_failed";
-    case TASK_NO_MEMORY: return "out_of_memory";
-    case TASK_TOO_SHORT: return "too_short";
-    case TASK_READ_FAILED: return "read_failed";
+    case TASK_DONE:
+      return "done";
+    case TASK_ABORTED:
+      return "interrupted";
+    case TASK_SETUP_FAILED:
+      return "not_started";
+    case TASK_WRITE_FAILED:
+      return "write_failed";
+    case TASK_NO_MEMORY:
+      return "out_of_memory";
+    case TASK_TOO_SHORT:
+      return "too_short";
+    case TASK_READ_FAILED:
+      return "read_failed";
   }
   return "unknown";
 }
@@ -106,8 +113,10 @@ bool WriteWhole(const std::string& path, const std::string& text, std::FILE* out
   while (ok && done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<std::size_t>(n);
   }
   if (ok && ::fsync(fd) != 0) ok = false;
   if (!ok) errorText = std::strerror(errno);

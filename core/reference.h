@@ -20,14 +20,14 @@ inline constexpr std::size_t REFERENCE_MAX_LENGTH = std::size_t{4} << 20;
 inline constexpr std::size_t FIELD_MAX_LENGTH = std::size_t{1} << 20;
 
 struct Reference {
-  std::string record;          // the RIS lines, each ending in "\r\n"
-  std::string title;           // the title line without its line end
+  std::string record;  // the RIS lines, each ending in "\r\n"
+  std::string title;   // the title line without its line end
   bool titlePresent = false;
   std::uint8_t foundMask = 0;
   std::uint8_t errorMask = 0;
-  bool tooLong = false;        // something did not fit under the cap
-  std::uint32_t filterMarks = 0;  // a filter's own bits for what it wrote
-  std::uint8_t warningMask = 0;   // WARN_ bits
+  bool tooLong = false;              // something did not fit under the cap
+  std::uint32_t filterMarks = 0;     // a filter's own bits for what it wrote
+  std::uint8_t warningMask = 0;      // WARN_ bits
   std::uint8_t pubTypeKeywords = 0;  // the publication-type keywords written
   ReferenceType type = TYPE_JOURNAL;
   // A line that the filter keeps back while a better one may still come

@@ -15,7 +15,9 @@ inline constexpr std::size_t TAG_COLUMN_LENGTH = 6;
 constexpr bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // c as a capital letter where it is a small one.
-constexpr char ToCapital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char ToCapital(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Whether text begins with the two-letter column "XX  - ", whatever the
 // two characters.

@@ -31,8 +31,9 @@ int ProgressPercent(std::uint64_t taken, long long length) {
 
 // Reads the fields of one reference into ref through the filter of
 // source. Returns the reader's last result.
-long ReadOneReference(ReferenceReader& reader, std::string& field, Reference& ref, SourceType source,
-                      TaskState& state, TaskProgress& progress, bool& outOfMemory, Host& host) {
+long ReadOneReference(ReferenceReader& reader, std::string& field, Reference& ref,
+                      SourceType source, TaskState& state, TaskProgress& progress,
+                      bool& outOfMemory, Host& host) {
   long readResult;
   do {
     readResult = reader.ReadReference(field);
@@ -73,8 +74,8 @@ bool ConvertOneReference(ReferenceReader& reader, std::string& field, Reference&
     const bool cut = readResult == READ_END_OF_INPUT && reader.ReadError() != 0 &&
                      !reader.LastFieldEndedReference();
     if (!cut) {
-      FinishReference(ref, progress, state.settings.ErrorAuthor != 0, writes.Output(),
-                      writes.Log(), state.stats, scratch, duplicates);
+      FinishReference(ref, progress, state.settings.ErrorAuthor != 0, writes.Output(), writes.Log(),
+                      state.stats, scratch, duplicates);
       return true;
     }
   } catch (const std::bad_alloc&) {
@@ -122,9 +123,9 @@ TaskOutcome ConvertReferences(const std::string& inputPath, TaskFiles& files,
     progress.ordinal = referenceCounter - 1;
     GatheredWrites& writes = output.Writes();
     const std::int32_t writtenBefore = state.stats.ReferencesWritten;
-    const bool whole = ConvertOneReference(reader, field, ref, state, progress, writes,
-                                           output.Duplicates(), scratch, readResult, outOfMemory,
-                                           host);
+    const bool whole =
+        ConvertOneReference(reader, field, ref, state, progress, writes, output.Duplicates(),
+                            scratch, readResult, outOfMemory, host);
     if (!whole) --referenceCounter;
     if (state.stats.ReferencesWritten > writtenBefore) state.series.RecordWritten();
     if (writes.On()) {
@@ -212,9 +213,9 @@ bool NameTaskFiles(TaskState& state, Host& host) {
 
 TaskOutcome OpenFiles(const std::string& inputPath, int inputFd, TaskState& state, Host& host,
                       TaskFiles& files) {
-  const TaskOutcome outcome = OpenTaskFiles(
-      inputPath, state.outputPath, state.logPath, LogHeader(state.settings.RMVersion),
-      state.waitForFiles, host, files, {inputFd, state.outputFd, state.logFd});
+  const TaskOutcome outcome =
+      OpenTaskFiles(inputPath, state.outputPath, state.logPath, LogHeader(state.settings.RMVersion),
+                    state.waitForFiles, host, files, {inputFd, state.outputFd, state.logFd});
   if (files.output.fd() >= 0) state.taskOutputs.push_back(state.outputPath);
   if (files.log.fd() >= 0) state.taskLogs.push_back(state.logPath);
   return outcome;
@@ -247,7 +248,8 @@ TaskOutcome ConvertTask(const std::string& inputPath, TaskState& state, Host& ho
     if (outcome == TASK_DONE && state.settings.SkipDuplicates != 0) {
       outcome = ReadWrittenReferences(state, host);
     }
-    if (outcome == TASK_DONE) outcome = ConvertReferences(inputPath, files, firstTagLine, state, host);
+    if (outcome == TASK_DONE)
+      outcome = ConvertReferences(inputPath, files, firstTagLine, state, host);
   } catch (const std::bad_alloc&) {
     // Memory ran out around the references (they take it back themselves):
     // whatever the files hold is whole.

@@ -89,7 +89,8 @@ FileIdentity IdentityOfPath(const std::string& path) {
 // "Reference 12:", the first line of a log entry.
 bool IsLogEntryStart(std::string_view line) {
   constexpr std::string_view START = "Reference ";
-  if (!line.starts_with(START) || !line.ends_with(':') || line.size() < START.size() + 2) return false;
+  if (!line.starts_with(START) || !line.ends_with(':') || line.size() < START.size() + 2)
+    return false;
   const std::string_view digits = line.substr(START.size(), line.size() - START.size() - 1);
   return digits.find_first_not_of("0123456789") == std::string_view::npos;
 }
@@ -100,11 +101,16 @@ void KeyCollector::Line(std::string_view line) {
   if (line.size() < 5 || line[2] != ' ' || line[3] != ' ' || line[4] != '-') return;
   const char a = line[0], b = line[1];
   enum { NONE, ID, DOI, TITLE, YEAR, AUTHOR } kind = NONE;
-  if (a == 'A' && b == 'N') kind = haveId_ ? NONE : ID;
-  else if (a == 'D' && b == 'O') kind = haveDoi_ ? NONE : DOI;
-  else if (a == 'T' && (b == 'I' || b == '1')) kind = haveTitle_ ? NONE : TITLE;
-  else if ((a == 'P' && b == 'Y') || (a == 'Y' && b == '1')) kind = haveYear_ ? NONE : YEAR;
-  else if (a == 'A' && (b == 'U' || b == '1')) kind = haveAuthor_ ? NONE : AUTHOR;
+  if (a == 'A' && b == 'N')
+    kind = haveId_ ? NONE : ID;
+  else if (a == 'D' && b == 'O')
+    kind = haveDoi_ ? NONE : DOI;
+  else if (a == 'T' && (b == 'I' || b == '1'))
+    kind = haveTitle_ ? NONE : TITLE;
+  else if ((a == 'P' && b == 'Y') || (a == 'Y' && b == '1'))
+    kind = haveYear_ ? NONE : YEAR;
+  else if (a == 'A' && (b == 'U' || b == '1'))
+    kind = haveAuthor_ ? NONE : AUTHOR;
   if (kind == NONE) return;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (line.size() > 5 && line[5] != ' ') return;
@@ -118,8 +124,8 @@ void KeyCollector::Line(std::string_view line) {
       haveDoi_ = true;
       AssignLower(doi_, value);
       std::string_view doi = doi_;
-      for (const std::string_view prefix : {"https://doi.org/", "http://doi.org/", "https://dx.doi.org/",
-                                            "http://dx.doi.org/", "doi:"}) {
+      for (const std::string_view prefix : {"https://doi.org/", "http://doi.org/",
+                                            "https://dx.doi.org/", "http://dx.doi.org/", "doi:"}) {
         if (doi.starts_with(prefix)) {
           doi.remove_prefix(prefix.size());
           break;

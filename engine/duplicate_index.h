@@ -169,7 +169,9 @@ class TaskDuplicates {
   // numbers and DOIs.
   TaskDuplicates(DuplicateIndex& index, std::string inputPath, const std::string& outputPath,
                  bool identifiers = true)
-      : index_(index), file_(index.AddFile(std::move(inputPath), outputPath)), identifiers_(identifiers) {}
+      : index_(index),
+        file_(index.AddFile(std::move(inputPath), outputPath)),
+        identifiers_(identifiers) {}
 
   // The first copy of ref when the run has written it already; else none,
   // and ref's keys are kept for Written.

@@ -17,7 +17,8 @@ namespace {
 constexpr int LOCK_ROUNDS = 16;
 
 bool NamesOpenFile(const std::string& path, int fd) {
-  struct stat byName {}, byFd {};
+  struct stat byName {
+  }, byFd{};
   return ::stat(path.c_str(), &byName) == 0 && ::fstat(fd, &byFd) == 0 &&
          byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
 }

@@ -53,8 +53,8 @@ std::size_t BehindLastEndLine(std::string_view text, bool startsFile) {
 bool ReadAt(int fd, std::string& into, off_t offset) {
   std::size_t done = 0;
   while (done < into.size()) {
-    const ssize_t got = ::pread(fd, into.data() + done, into.size() - done,
-                                offset + static_cast<off_t>(done));
+    const ssize_t got =
+        ::pread(fd, into.data() + done, into.size() - done, offset + static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       if (got == 0) errno = EIO;  // the file shrank under the lock: not ours

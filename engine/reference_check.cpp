@@ -38,8 +38,10 @@ constexpr ErrorLine MISSING_FIELD_LINES[] = {
 };
 
 constexpr ErrorLine WARNING_LINES[] = {
-    {WARN_RETRACTED, "<<Warning: A retraction concerns this reference, check it before citing it>>\r\n"},
-    {WARN_ERRATUM, "<<Warning: An erratum concerns this reference, check it before citing it>>\r\n"},
+    {WARN_RETRACTED,
+     "<<Warning: A retraction concerns this reference, check it before citing it>>\r\n"},
+    {WARN_ERRATUM,
+     "<<Warning: An erratum concerns this reference, check it before citing it>>\r\n"},
 };
 
 std::string_view TypeLine(const Reference& ref) {

@@ -14,12 +14,12 @@ namespace tagwise {
 
 // What one task keeps while its references are finished.
 struct TaskProgress {
-  std::int32_t ordinal = 0;        // of the current reference, 1 for the first
-  std::int32_t suspects = 0;       // references of this task that went to the log
-  bool conversionError = false;    // of the current reference
+  std::int32_t ordinal = 0;      // of the current reference, 1 for the first
+  std::int32_t suspects = 0;     // references of this task that went to the log
+  bool conversionError = false;  // of the current reference
   bool outputWriteFailed = false;
   bool logWriteFailed = false;
-  int lastWriteError = 0;          // errno of the last failed write
+  int lastWriteError = 0;  // errno of the last failed write
 };
 
 // Where a finished reference went.

@@ -77,8 +77,8 @@ const char* FindLineEnd(const char* begin, const char* end) {
   const __m128i lf = _mm_set1_epi8('\n');
   while (end - p >= 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int hits = _mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
+    const int hits =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
     if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
     p += 16;
   }
@@ -91,7 +91,8 @@ const char* FindLineEnd(const char* begin, const char* end) {
 // looked for with the library scan and only the ones found are rewritten.
 void ZeroBytesToBlanks(char* begin, char* end) {
   while (begin != end) {
-    auto* zero = static_cast<char*>(std::memchr(begin, '\0', static_cast<std::size_t>(end - begin)));
+    auto* zero =
+        static_cast<char*>(std::memchr(begin, '\0', static_cast<std::size_t>(end - begin)));
     if (zero == nullptr) return;
     *zero = ' ';
     begin = zero + 1;
@@ -237,8 +238,7 @@ long ReferenceReader::ReadReference(std::string& field) {
         last[2] == '\n' && (whitespace >= 2 ? last[1] == '\n' : lineEndChar == '\n');
     const bool endsReference =
         (whitespace >= 1 && last[2] == '\r') ||
-        (whitespace >= 3 && last[0] == '\n' && last[1] == '\r' && last[2] == '\n') ||
-        emptyLfLine;
+        (whitespace >= 3 && last[0] == '\n' && last[1] == '\r' && last[2] == '\n') || emptyLfLine;
     if (endsReference) {
       endedReference_ = true;
       return AtEnd() ? READ_END_OF_INPUT : READ_END_OF_REFERENCE;
@@ -290,7 +290,8 @@ long ReferenceReader::ReadMedlineField(std::string& field) {
     if (emptyLine) return READ_END_OF_REFERENCE;
     if (!indented) {
       Ensure(TAG_LOOKAHEAD);
-      const std::string_view next(buffer_.data() + cursor_, std::min(end_ - cursor_, TAG_LOOKAHEAD));
+      const std::string_view next(buffer_.data() + cursor_,
+                                  std::min(end_ - cursor_, TAG_LOOKAHEAD));
       if (IsMedlineTagColumn(next)) return static_cast<long>(field.size());
     }
     AppendToField(field, " ", 1);

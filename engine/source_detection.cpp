@@ -17,8 +17,9 @@ std::size_t FindFirstTagLine(std::string_view probe) {
 
 SourceType SourceFromFileName(const std::string& path, int defFilter) {
   const std::size_t slash = path.rfind('/');
-  const std::string_view name =
-      slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+  const std::string_view name = slash == std::string::npos
+                                    ? std::string_view(path)
+                                    : std::string_view(path).substr(slash + 1);
   if (name.size() >= 2) {
     for (const SourceInfo& info : SOURCES) {
       if (ToCapital(name[0]) == info.prefix[0] && ToCapital(name[1]) == info.prefix[1]) {

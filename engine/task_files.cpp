@@ -17,7 +17,8 @@ bool SameIdentity(const struct stat& a, const struct stat& b) {
 }  // namespace
 
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && SameIdentity(sa, sb);
 }
 
@@ -170,7 +171,8 @@ bool AppendFile::WriteNow(std::string_view text) {
 }
 
 bool AppendFile::IsSameFile(int fd) const {
-  struct stat mine {}, other {};
+  struct stat mine {
+  }, other{};
   return fd_ >= 0 && ::fstat(fd_, &mine) == 0 && ::fstat(fd, &other) == 0 &&
          SameIdentity(mine, other);
 }

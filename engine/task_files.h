@@ -145,7 +145,7 @@ class AppendFile {
   int openFlags_ = 0;
   int lastError_ = 0;
   bool cutBack_ = false;
-  off_t writeStart_ = -1;  // the file's length before the last write
+  off_t writeStart_ = -1;   // the file's length before the last write
   std::size_t stored_ = 0;  // how much of the last write's text is in the file
   std::size_t kept_ = 0;    // how much of the gathered texts the last Flush left in the file
   bool gathering_ = false;

@@ -105,8 +105,8 @@ TaskOutcome OpenTaskFiles(const std::string& inputPath, const std::string& outpu
   if (outcome == TASK_ABORTED) return outcome;
   // A record cut off at the end of the output is taken away only when the
   // task is to append to it.
-  const TaskOutcome output = OpenTaskOutput(inputPath, outputPath, logPath, logHeader,
-                                            waitForFiles, outcome == TASK_DONE, host, files, streams);
+  const TaskOutcome output = OpenTaskOutput(inputPath, outputPath, logPath, logHeader, waitForFiles,
+                                            outcome == TASK_DONE, host, files, streams);
   return output == TASK_DONE ? outcome : output;
 }
 

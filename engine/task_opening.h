@@ -45,9 +45,10 @@ struct TaskFiles {
 // output. Returns TASK_DONE, TASK_ABORTED when a stop request ended a wait
 // for a lock, else TASK_SETUP_FAILED (shown through host); what could be
 // opened stays open.
-[[nodiscard]] TaskOutcome OpenTaskOutput(const std::string& inputPath, const std::string& outputPath,
-                                         const std::string& logPath, const std::string& logHeader,
-                                         bool waitForFiles, bool repairTail, Host& host,
-                                         TaskFiles& files, const TaskStreams& streams = {});
+[[nodiscard]] TaskOutcome OpenTaskOutput(const std::string& inputPath,
+                                         const std::string& outputPath, const std::string& logPath,
+                                         const std::string& logHeader, bool waitForFiles,
+                                         bool repairTail, Host& host, TaskFiles& files,
+                                         const TaskStreams& streams = {});
 
 }  // namespace tagwise

@@ -67,7 +67,8 @@ void TaskOutput::EndSection(std::int32_t referenceCounter, const TaskProgress& p
               state_.stats.DuplicatesSkipped - sectionDuplicates_);
 }
 
-bool TaskOutput::NextPiece(std::int32_t referenceCounter, const TaskProgress& progress, Host& host) {
+bool TaskOutput::NextPiece(std::int32_t referenceCounter, const TaskProgress& progress,
+                           Host& host) {
   EndSection(referenceCounter, progress);
   files_.log.Close();
   files_.output.Close();
@@ -78,10 +79,9 @@ bool TaskOutput::NextPiece(std::int32_t referenceCounter, const TaskProgress& pr
   }
   // A log of the run's own (--log) takes the sections of every piece.
   state_.logPath = state_.logFile.empty() ? LogPathFor(state_.outputPath) : state_.logFile;
-  const bool opened =
-      OpenTaskOutput(inputPath_, state_.outputPath, state_.logPath,
-                     LogHeader(state_.settings.RMVersion), state_.waitForFiles, true, host, files_,
-                     {-1, -1, state_.logFd}) == TASK_DONE;
+  const bool opened = OpenTaskOutput(inputPath_, state_.outputPath, state_.logPath,
+                                     LogHeader(state_.settings.RMVersion), state_.waitForFiles,
+                                     true, host, files_, {-1, -1, state_.logFd}) == TASK_DONE;
   if (files_.output.fd() >= 0) state_.taskOutputs.push_back(state_.outputPath);
   if (files_.log.fd() >= 0) state_.taskLogs.push_back(state_.logPath);
   // The new section begins also when the piece cannot take references, so

@@ -71,7 +71,8 @@ int FormatAuthor(Reference& ref, std::string_view name, NameJoin join) {
       initials = lastWord;
     }
   }
-  const auto initialCount = static_cast<std::size_t>(std::count_if(initials.begin(), initials.end(), IsCapital));
+  const auto initialCount =
+      static_cast<std::size_t>(std::count_if(initials.begin(), initials.end(), IsCapital));
   // A blank only where something follows the comma: "WHO," stays as it is.
   const std::string_view suffixComma = join == NameJoin::Spaced ? ", " : ",";
   const std::string_view surnameComma = initialCount > 0 || hasSuffix ? suffixComma : ",";
@@ -247,7 +248,9 @@ void AddFullAuthor(std::string_view name, Reference& ref) {
 
 FilterResult AddPubTypeKeywords(std::string_view field, Reference& ref, ReviewSpelling review,
                                 KeywordRepeat repeat) {
-  auto holds = [field](std::string_view word) { return field.find(word) != std::string_view::npos; };
+  auto holds = [field](std::string_view word) {
+    return field.find(word) != std::string_view::npos;
+  };
   // Each keyword's bit in ref.pubTypeKeywords once it is written.
   auto write = [&ref, repeat](std::uint8_t bit, std::string_view line) {
     if (repeat == KeywordRepeat::OncePerReference && (ref.pubTypeKeywords & bit) != 0) return;

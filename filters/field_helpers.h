@@ -75,8 +75,7 @@ enum class VolumeOption { KeepBlank, DropLeadingBlank };
 // writes it for dialect). FILTER_ERROR with ERR_SOURCE when the year, the
 // volume or the first page is missing; the lines of what was found are
 // written all the same.
-[[nodiscard]] FilterResult ParseSource(std::string_view field, Reference& ref,
-                                       VolumeOption volume,
+[[nodiscard]] FilterResult ParseSource(std::string_view field, Reference& ref, VolumeOption volume,
                                        RisDialect dialect = RisDialect::ReferenceManager);
 
 // The one journal name that a source gives: a JO line for Reference
@@ -122,13 +121,11 @@ enum class KeywordRepeat { EveryField, OncePerReference };
 // earlier field of the reference gave. Sets FOUND_PUB_TYPE whatever it
 // holds and always gives FILTER_PUB_TYPE.
 [[nodiscard]] FilterResult AddPubTypeKeywords(
-    std::string_view field, Reference& ref,
-    ReviewSpelling review = ReviewSpelling::CapitalOrMixed,
+    std::string_view field, Reference& ref, ReviewSpelling review = ReviewSpelling::CapitalOrMixed,
     KeywordRepeat repeat = KeywordRepeat::EveryField);
 
 // Appends the field under another two-letter tag, value unchanged.
-[[nodiscard]] FilterResult RetagField(std::string_view field, Reference& ref,
-                                      std::string_view tag);
+[[nodiscard]] FilterResult RetagField(std::string_view field, Reference& ref, std::string_view tag);
 
 // The tag of an author address: "AD" for Reference Manager 8 and later,
 // otherwise a note, "N1".
@@ -140,11 +137,11 @@ std::string_view AbstractTag(const Settings& settings);
 
 // How a MeSH heading field is cut into keyword lines.
 struct MeshStyle {
-  char headingEnd;      // ends the heading; the subheadings behind it are cut at "/"
-  bool expandCodes;     // subheadings are codes of the subheading table,
-                        // else they are written as " [" + subheading + "]"
-  bool lineWhenBare;    // a heading end with nothing behind it still gives
-                        // the heading's own line
+  char headingEnd;    // ends the heading; the subheadings behind it are cut at "/"
+  bool expandCodes;   // subheadings are codes of the subheading table,
+                      // else they are written as " [" + subheading + "]"
+  bool lineWhenBare;  // a heading end with nothing behind it still gives
+                      // the heading's own line
 };
 inline constexpr MeshStyle PUBMED_MESH_STYLE{'/', false, false};
 inline constexpr MeshStyle HEALTHGATE_MESH_STYLE{'|', true, true};
@@ -158,10 +155,9 @@ inline constexpr MeshStyle HEALTHGATE_MESH_STYLE{'|', true, true};
 // Fields that the filters of the old MEDLINE sources drop without a mark
 // unless a row of their own takes them.
 inline constexpr std::array<std::string_view, 25> PassedOverTags = {
-    "MT  - ", "EM  - ", "IS  - ", "LA  - ", "UI  - ", "ID  - ", "TT  - ",
-    "SI  - ", "MC  - ", "PS  - ", "DA  - ", "DP  - ", "TA  - ", "PG  - ",
-    "SB  - ", "CY  - ", "JC  - ", "AA  - ", "IP  - ", "VI  - ", "RO  - ",
-    "EA  - ", "CU  - ", "RF  - ", "PMID- ",
+    "MT  - ", "EM  - ", "IS  - ", "LA  - ", "UI  - ", "ID  - ", "TT  - ", "SI  - ", "MC  - ",
+    "PS  - ", "DA  - ", "DP  - ", "TA  - ", "PG  - ", "SB  - ", "CY  - ", "JC  - ", "AA  - ",
+    "IP  - ", "VI  - ", "RO  - ", "EA  - ", "CU  - ", "RF  - ", "PMID- ",
 };
 
 // What a field of no row that does not have the two-letter tag shape gives

@@ -62,7 +62,8 @@ bool EndsWithIssn(const Reference& ref, std::string_view number) {
   for (int lines = 0; lines < 4 && record.ends_with("\r\n"); ++lines) {
     record.remove_suffix(2);
     const std::size_t lineEnd = record.rfind("\r\n");
-    const std::string_view line = record.substr(lineEnd == std::string_view::npos ? 0 : lineEnd + 2);
+    const std::string_view line =
+        record.substr(lineEnd == std::string_view::npos ? 0 : lineEnd + 2);
     if (!line.starts_with("SN  - ")) return false;
     if (line.substr(6) == number) return true;
     record.remove_suffix(line.size());
@@ -594,7 +595,8 @@ constexpr FilterRow MEDLINE_ROWS[] = {
     {"AD  - ", ConvertAddress},
     {"DP  - ", ConvertDate, {.tag = "PY", .found = FOUND_YEAR, .mark = MARK_PY}},
     {"DEP - ", ConvertElectronicDate},
-    {"TA  - ", ConvertJournalAbbreviation,
+    {"TA  - ",
+     ConvertJournalAbbreviation,
      {.tag = "JO", .todayTag = "J2", .found = FOUND_JOURNAL, .mark = MARK_JO}},
     {"VI  - ", ConvertOnce, {.tag = "VL", .found = FOUND_VOLUME, .mark = MARK_VL}},
     {"IP  - ", ConvertOnce, {.tag = "IS", .mark = MARK_IS}},
@@ -605,7 +607,8 @@ constexpr FilterRow MEDLINE_ROWS[] = {
     {"LA  - ", ConvertNewTag, {.tag = "LA"}},
     {"MH  - ", ConvertMeshKeywords, {.mesh = PUBMED_MESH_STYLE}},
     {"OT  - ", ConvertKeyword},
-    {"PT  - ", ConvertPublicationType,
+    {"PT  - ",
+     ConvertPublicationType,
      {.review = ReviewSpelling::CapitalOrMixed, .repeat = KeywordRepeat::OncePerReference}},
     {"PMC - ", ConvertPmcid},
     {"SO  - ", ConvertTodaysSource},
@@ -613,15 +616,13 @@ constexpr FilterRow MEDLINE_ROWS[] = {
 
 // The other tags of the format, dropped whatever ErrorTag says.
 constexpr std::string_view MEDLINE_DROPPED_TAGS[] = {
-    "AUID- ", "CI  - ", "CIN - ", "COI - ", "COIS- ", "CON - ", "CP  - ", "CRDT- ",
-    "CRF - ", "CRI - ", "DA  - ", "DCOM- ", "DDIN- ", "DRIN- ", "ECF - ",
-    "ECI - ", "EDAT- ", "EFR - ", "EN  - ", "FIR - ", "FPS - ",
-    "GN  - ", "GR  - ", "GS  - ", "IR  - ", "IRAD- ", "JID - ", "LR  - ",
-    "MHDA- ", "MID - ", "NM  - ", "OAB - ", "OABL- ", "OCI - ", "ORI - ", "OTO - ",
-    "PHST- ", "PMCR- ", "PRIN- ", "PROF- ", "PS  - ", "PST - ",
-    "PUBM- ", "RF  - ", "RN  - ", "RPF - ", "RPI - ", "RRF - ", "RRI - ",
-    "SB  - ", "SFM - ", "SI  - ", "SPIN- ", "STAT- ", "TT  - ", "UI  - ", "UIN - ", "UOF - ",
-    "VTI - ",
+    "AUID- ", "CI  - ", "CIN - ", "COI - ", "COIS- ", "CON - ", "CP  - ", "CRDT- ", "CRF - ",
+    "CRI - ", "DA  - ", "DCOM- ", "DDIN- ", "DRIN- ", "ECF - ", "ECI - ", "EDAT- ", "EFR - ",
+    "EN  - ", "FIR - ", "FPS - ", "GN  - ", "GR  - ", "GS  - ", "IR  - ", "IRAD- ", "JID - ",
+    "LR  - ", "MHDA- ", "MID - ", "NM  - ", "OAB - ", "OABL- ", "OCI - ", "ORI - ", "OTO - ",
+    "PHST- ", "PMCR- ", "PRIN- ", "PROF- ", "PS  - ", "PST - ", "PUBM- ", "RF  - ", "RN  - ",
+    "RPF - ", "RPI - ", "RRF - ", "RRI - ", "SB  - ", "SFM - ", "SI  - ", "SPIN- ", "STAT- ",
+    "TT  - ", "UI  - ", "UIN - ", "UOF - ", "VTI - ",
 };
 constexpr TagList MEDLINE_DROPPED{MEDLINE_DROPPED_TAGS};
 

@@ -8,8 +8,8 @@ namespace {
 
 // An abstract field also carries the author address, the publication type
 // and the language, each behind a label at the start of its value.
-FilterResult ConvertLabelledAbstract(std::string& field, Reference& ref,
-                                     const Settings& settings, const ConversionArg&) {
+FilterResult ConvertLabelledAbstract(std::string& field, Reference& ref, const Settings& settings,
+                                     const ConversionArg&) {
   const std::string_view value = FieldValue(field);
   if (value.starts_with("Address:")) {
     if (settings.RMVersion > 1) {
@@ -40,8 +40,7 @@ FilterResult ConvertPassThrough(std::string& field, Reference& ref, const Settin
 }
 
 // The engine writes its own type line, so any type counts as found.
-FilterResult ConvertRisType(std::string&, Reference& ref, const Settings&,
-                            const ConversionArg&) {
+FilterResult ConvertRisType(std::string&, Reference& ref, const Settings&, const ConversionArg&) {
   ref.foundMask |= FOUND_PUB_TYPE;
   return FILTER_PUB_TYPE;
 }
@@ -52,18 +51,12 @@ FilterResult ConvertRisEnd(std::string&, Reference&, const Settings&, const Conv
 }
 
 constexpr FilterRow REFMAN_ROWS[] = {
-    {"TI  - ", ConvertTitle},
-    {"AB  - ", ConvertLabelledAbstract},
-    {"N1  - ", ConvertPassThrough},
-    {"PY  - ", ConvertPassThrough, {.found = FOUND_YEAR}},
-    {"JO  - ", ConvertJournal},
-    {"VL  - ", ConvertPassThrough, {.found = FOUND_VOLUME}},
-    {"IS  - ", ConvertPassThrough},
-    {"SP  - ", ConvertPassThrough, {.found = FOUND_START_PAGE}},
-    {"EP  - ", ConvertPassThrough},
-    {"AU  - ", ConvertPassThrough, {.found = FOUND_AUTHOR}},
-    {"KW  - ", ConvertPassThrough},
-    {"TY  - ", ConvertRisType},
+    {"TI  - ", ConvertTitle},       {"AB  - ", ConvertLabelledAbstract},
+    {"N1  - ", ConvertPassThrough}, {"PY  - ", ConvertPassThrough, {.found = FOUND_YEAR}},
+    {"JO  - ", ConvertJournal},     {"VL  - ", ConvertPassThrough, {.found = FOUND_VOLUME}},
+    {"IS  - ", ConvertPassThrough}, {"SP  - ", ConvertPassThrough, {.found = FOUND_START_PAGE}},
+    {"EP  - ", ConvertPassThrough}, {"AU  - ", ConvertPassThrough, {.found = FOUND_AUTHOR}},
+    {"KW  - ", ConvertPassThrough}, {"TY  - ", ConvertRisType},
     {"ER  -", ConvertRisEnd},  // with or without the blank behind the hyphen
 };
 

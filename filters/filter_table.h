@@ -17,13 +17,13 @@ namespace tagwise {
 // What a row hands to its conversion besides the field; each conversion
 // reads the members it needs.
 struct ConversionArg {
-  std::string_view tag = {};                            // the new tag of a retagged field
+  std::string_view tag = {};       // the new tag of a retagged field
   std::string_view todayTag = {};  // the tag in the RIS of today, where it is another
-  char separator = '\0';                                // the list separator
-  VolumeOption volume = VolumeOption::KeepBlank;        // of a source field
+  char separator = '\0';           // the list separator
+  VolumeOption volume = VolumeOption::KeepBlank;           // of a source field
   ReviewSpelling review = ReviewSpelling::CapitalOrMixed;  // of a publication type
-  MeshStyle mesh = PUBMED_MESH_STYLE;                   // of a MeSH heading
-  std::uint8_t found = 0;                               // the bit of a passed-through field
+  MeshStyle mesh = PUBMED_MESH_STYLE;                      // of a MeSH heading
+  std::uint8_t found = 0;                                  // the bit of a passed-through field
   std::uint32_t mark = 0;  // the filter's bit in ref.filterMarks of a line written once
   KeywordRepeat repeat = KeywordRepeat::EveryField;  // of a publication type
 };

@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!tagwise::FilterWritesIdentifiers(source)) {
       const std::string_view record = ref.record;
       for (const std::string_view tag : {"AN  - ", "DO  - "}) {
-        Check(!record.starts_with(tag) && record.find("\n" + std::string(tag)) == std::string_view::npos,
+        Check(!record.starts_with(tag) &&
+                  record.find("\n" + std::string(tag)) == std::string_view::npos,
               "only a filter that says so writes accession numbers and DOIs");
       }
     }

@@ -57,7 +57,8 @@ std::vector<Step> ReadAll(std::string_view input, std::string_view primed,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::size_t blockSize = BLOCK_SIZES[data[0] % std::size(BLOCK_SIZES)];
-  const auto source = static_cast<tagwise::SourceType>((data[0] >> 3) % (tagwise::SOURCES.size() + 1));
+  const auto source =
+      static_cast<tagwise::SourceType>((data[0] >> 3) % (tagwise::SOURCES.size() + 1));
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   // The task primes the reader with the probed bytes; split the same input
   // into a primed head and a read tail to cover both paths.

@@ -122,7 +122,8 @@ Run RunTask(const std::string& inputPath, const tagwise::Settings& settings, std
 
 long CountOf(std::string_view text, std::string_view what) {
   long count = 0;
-  for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) {
+  for (std::size_t at = text.find(what); at != std::string_view::npos;
+       at = text.find(what, at + 1)) {
     ++count;
   }
   return count;
@@ -166,7 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Run run = RunTask(inputPath, settings, tagwise::READ_BLOCK_SIZE);
   // The one message a readable input can give: UTF-16 text is refused.
   const std::string_view input(reinterpret_cast<const char*>(data) + 3, inputSize);
-  const bool utf16 = input.size() >= 16 && (input.starts_with("\xFF\xFE") || input.starts_with("\xFE\xFF"));
+  const bool utf16 =
+      input.size() >= 16 && (input.starts_with("\xFF\xFE") || input.starts_with("\xFE\xFF"));
   Check(utf16 ? !run.messages.empty() && run.outcome == tagwise::TASK_SETUP_FAILED
               : run.messages.empty(),
         "no task message when every file can be read and written, but for UTF-16 text");

@@ -125,10 +125,14 @@ bool WriteSettings(const std::string& path, const Settings& settings) {
     const char* key;
     int value;
   } integers[] = {
-      {"Sound", settings.Sound},           {"Notify", settings.Notify},
-      {"RMVersion", settings.RMVersion},   {"ErrorTag", settings.ErrorTag},
-      {"ErrorAuthor", settings.ErrorAuthor}, {"AutoDetect", settings.AutoDetect},
-      {"DefFilter", settings.DefFilter},   {"StayOnTop", settings.StayOnTop},
+      {"Sound", settings.Sound},
+      {"Notify", settings.Notify},
+      {"RMVersion", settings.RMVersion},
+      {"ErrorTag", settings.ErrorTag},
+      {"ErrorAuthor", settings.ErrorAuthor},
+      {"AutoDetect", settings.AutoDetect},
+      {"DefFilter", settings.DefFilter},
+      {"StayOnTop", settings.StayOnTop},
       {"SkipDuplicates", settings.SkipDuplicates},
   };
   // A file that holds every key with the text it would be given is left as

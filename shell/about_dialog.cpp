@@ -32,14 +32,15 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   black.setColor(QPalette::Window, Qt::black);
   rule->setPalette(black);
   rule->setGeometry(u.Rect(0, 55, 159, 2));
-  AddText(*this, u, QStringLiteral("Drag medline files on Tagwise and"), {0, 61, 159, 9},
-          QString(), Qt::AlignHCenter | Qt::AlignTop);
+  AddText(*this, u, QStringLiteral("Drag medline files on Tagwise and"), {0, 61, 159, 9}, QString(),
+          Qt::AlignHCenter | Qt::AlignTop);
   AddText(*this, u, QStringLiteral("drop them to convert to RIS format"), {0, 71, 159, 8},
           QString(), Qt::AlignHCenter | Qt::AlignTop);
   // Which choice of Options > "RefMan Version..." today's managers read best.
   AddText(*this, u, QStringLiteral("For Zotero, EndNote, Mendeley: RIS of today"), {0, 84, 159, 8},
           QStringLiteral("hint"), Qt::AlignHCenter | Qt::AlignTop);
-  auto* ok = AddButton(*this, u, QStringLiteral("OK"), {63, 100, 32, 14}, QStringLiteral("1"), true);
+  auto* ok =
+      AddButton(*this, u, QStringLiteral("OK"), {63, 100, 32, 14}, QStringLiteral("1"), true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   ok->setFocus();
 }

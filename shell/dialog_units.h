@@ -34,8 +34,8 @@ void SetUpDialog(QDialog& dialog, const DialogUnits& units, const QString& capti
 
 // A static text at a place, left-aligned unless alignment says otherwise.
 // objectName is the control's id, empty for a control without one.
-QLabel* AddText(QDialog& dialog, const DialogUnits& units, const QString& text,
-                const QRect& place, const QString& objectName = QString(),
+QLabel* AddText(QDialog& dialog, const DialogUnits& units, const QString& text, const QRect& place,
+                const QString& objectName = QString(),
                 Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
 
 // A path shortened to a width: its folder loses its middle first, so that

@@ -17,8 +17,7 @@ class GuiHost : public Host {
   // owner carries the message boxes; statusBar is repainted. Events are
   // handled at most every pumpIntervalMs milliseconds, the status bar is
   // painted at once at most every paintIntervalMs.
-  GuiHost(QWidget* owner, StatusBar* statusBar, int pumpIntervalMs = 20,
-          int paintIntervalMs = 30);
+  GuiHost(QWidget* owner, StatusBar* statusBar, int pumpIntervalMs = 20, int paintIntervalMs = 30);
 
   void PumpMessage() override;
   void ShowTaskMessage(std::string_view text) override;

@@ -289,11 +289,12 @@ void MainWindow::AddFiles() {
   dialog.setObjectName(QStringLiteral("AddFilesDialog"));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFiles);
-  dialog.setNameFilters({QStringLiteral("Exports (*.txt *.nbib *.TXT *.NBIB)"),
-                         QStringLiteral("All Files (*)")});
+  dialog.setNameFilters(
+      {QStringLiteral("Exports (*.txt *.nbib *.TXT *.NBIB)"), QStringLiteral("All Files (*)")});
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   QStringList paths;
-  for (const QString& path : dialog.selectedFiles()) paths.append(QFileInfo(path).absoluteFilePath());
+  for (const QString& path : dialog.selectedFiles())
+    paths.append(QFileInfo(path).absoluteFilePath());
   QueueFiles(paths);
 }
 
@@ -341,8 +342,9 @@ void MainWindow::DeleteTask() {
     case DELETE_FIRST:
       // The entry goes when its task has ended; while halted the request
       // waits for the next task to start.
-      if (AskYesNo(this, "This command will abort\nthe current conversion task.\n"
-                         "Do you really want to delete?")) {
+      if (AskYesNo(this,
+                   "This command will abort\nthe current conversion task.\n"
+                   "Do you really want to delete?")) {
         state_.abortTask = true;
       }
       break;
@@ -368,8 +370,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   if (queue_.PendingTasks() != 0) {
-    if (!AskYesNo(this, "This command will abort\nall conversion tasks.\n"
-                        "Do you really want to exit?")) {
+    if (!AskYesNo(this,
+                  "This command will abort\nall conversion tasks.\n"
+                  "Do you really want to exit?")) {
       event->ignore();
       return;
     }
@@ -434,6 +437,8 @@ void MainWindow::ShowResult() {
 // written references.
 void MainWindow::ResetStats() { state_.EndRun(); }
 
-void MainWindow::SetTitle(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
+void MainWindow::SetTitle(const std::string& title) {
+  setWindowTitle(QString::fromStdString(title));
+}
 
 }  // namespace tagwise

@@ -53,8 +53,8 @@ void StatusBar::paintEvent(QPaintEvent*) {
 
   // The text at the left; nothing limits its width.
   painter.setPen(palette().color(QPalette::ButtonText));
-  painter.drawText(QPoint(2, 1 + fontMetrics().ascent() + (height() - 2 - fontMetrics().height()) / 2),
-                   text_);
+  painter.drawText(
+      QPoint(2, 1 + fontMetrics().ascent() + (height() - 2 - fontMetrics().height()) / 2), text_);
 
   const QRect square = IndicatorRect();
   const int l = square.left();

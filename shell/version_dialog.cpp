@@ -13,7 +13,8 @@ VersionDialog::VersionDialog(QWidget* parent, Settings& settings)
   const DialogUnits u(*this);
   // Wider than the three versions alone need: the fourth one's text is long.
   SetUpDialog(*this, u, QStringLiteral("Reference Manager Version"), 215, 86);
-  AddText(*this, u, QStringLiteral("Please specify your Reference Manager Version:"), {5, 10, 100, 20});
+  AddText(*this, u, QStringLiteral("Please specify your Reference Manager Version:"),
+          {5, 10, 100, 20});
 
   // The ids do not follow the screen order: "Version 7" is 1014.
   const auto radio = [&](const char* text, const char* id, int y, int width) {
@@ -31,15 +32,25 @@ VersionDialog::VersionDialog(QWidget* parent, Settings& settings)
   for (auto* b : {version6_, version7_, version8_, today_}) group->addButton(b);
   // Any other value selects none, so the group may start empty.
   switch (settings.RMVersion) {
-    case 0: version6_->setChecked(true); break;
-    case 1: version7_->setChecked(true); break;
-    case 2: version8_->setChecked(true); break;
-    case RM_VERSION_TODAY: today_->setChecked(true); break;
-    default: break;
+    case 0:
+      version6_->setChecked(true);
+      break;
+    case 1:
+      version7_->setChecked(true);
+      break;
+    case 2:
+      version8_->setChecked(true);
+      break;
+    case RM_VERSION_TODAY:
+      today_->setChecked(true);
+      break;
+    default:
+      break;
   }
 
   auto* ok = AddButton(*this, u, QStringLiteral("OK"), {160, 5, 50, 14}, QStringLiteral("1"), true);
-  auto* cancel = AddButton(*this, u, QStringLiteral("Cancel"), {160, 22, 50, 14}, QStringLiteral("2"));
+  auto* cancel =
+      AddButton(*this, u, QStringLiteral("Cancel"), {160, 22, 50, 14}, QStringLiteral("2"));
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

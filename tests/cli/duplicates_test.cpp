@@ -75,7 +75,7 @@ class DuplicatesTest : public testing::Test {
   // Each file's counts and the total add up: read = written + not
   // converted + duplicates skipped, and the files' counts give the total.
   static void ExpectCountsAddUp(const json& summary) {
-    json sum = {{"read", 0}, {"written", 0}, {"not_converted", 0}, {"duplicates_skipped", 0},
+    json sum = {{"read", 0},     {"written", 0}, {"not_converted", 0}, {"duplicates_skipped", 0},
                 {"warnings", 0}, {"errors", 0}};
     for (const json& file : summary["files"]) {
       SCOPED_TRACE(file["input"].get<std::string>());
@@ -95,7 +95,8 @@ class DuplicatesTest : public testing::Test {
 
 const std::vector<std::string> THREE_EXPORTS = {"pubmed-a.txt", "pubmed-b.txt", "KF-c.txt"};
 
-std::vector<std::string> With(std::vector<std::string> options, const std::vector<std::string>& files) {
+std::vector<std::string> With(std::vector<std::string> options,
+                              const std::vector<std::string>& files) {
   options.insert(options.end(), files.begin(), files.end());
   return options;
 }
@@ -135,7 +136,8 @@ TEST_F(DuplicatesTest, OverlappingExportsAreWrittenOnceWithEachRule) {
             b.find("Reference 3:\r\n<<Duplicate of reference 3 of pubmed-a.txt>>\r\n"));
   EXPECT_NE(std::string::npos,
             c.find("Reference 1:\r\n<<Duplicate of reference 1 of pubmed-a.txt>>\r\n"));
-  EXPECT_NE(std::string::npos, c.find("Reference 3:\r\n<<Duplicate of reference 2 of KF-c.txt>>\r\n"));
+  EXPECT_NE(std::string::npos,
+            c.find("Reference 3:\r\n<<Duplicate of reference 2 of KF-c.txt>>\r\n"));
   EXPECT_EQ(4u, Count(log, "<<Duplicate of"));
   EXPECT_EQ(0u, Count(log, "<<Warning") + Count(log, "<<Error"));
 
@@ -171,8 +173,10 @@ TEST_F(DuplicatesTest, AnOutputAppendedToCountsWithWhatItHeld) {
   EXPECT_EQ(before, output.substr(0, before.size()));
   EXPECT_EQ(4u, Count(output, "ER  - "));
   const std::string log = File("out.LOG");
-  EXPECT_NE(std::string::npos, log.find("Reference 2:\r\n<<Duplicate of reference 2 of out.txt>>\r\n"));
-  EXPECT_NE(std::string::npos, log.find("Reference 4:\r\n<<Duplicate of reference 1 of out.txt>>\r\n"));
+  EXPECT_NE(std::string::npos,
+            log.find("Reference 2:\r\n<<Duplicate of reference 2 of out.txt>>\r\n"));
+  EXPECT_NE(std::string::npos,
+            log.find("Reference 4:\r\n<<Duplicate of reference 1 of out.txt>>\r\n"));
   // The summary went to standard output alone.
   const json summary = json::parse(File(".stdout"));
   EXPECT_EQ(2, summary["total"]["written"]);
@@ -189,7 +193,8 @@ TEST_F(DuplicatesTest, ASplitRunFillsNumberedFilesEachWithItsLog) {
     const char* output;
     const char* log;
     std::size_t records;
-  } kPieces[] = {{"rm000.txt", "rm000.LOG", 2}, {"rm001.txt", "rm001.LOG", 2}, {"rm002.txt", "rm002.LOG", 1}};
+  } kPieces[] = {
+      {"rm000.txt", "rm000.LOG", 2}, {"rm001.txt", "rm001.LOG", 2}, {"rm002.txt", "rm002.LOG", 1}};
   for (const auto& piece : kPieces) {
     SCOPED_TRACE(piece.output);
     EXPECT_EQ(piece.records, Count(File(piece.output), "ER  - "));
@@ -232,7 +237,8 @@ TEST_F(DuplicatesTest, APieceThatCannotBeOpenedEndsTheTaskWithWhatWasWritten) {
 }
 
 TEST_F(DuplicatesTest, OneOutputPerInputIsSplitOnItsOwnAndStandardOutputSkipsToo) {
-  ASSERT_EQ(0, Run({"--each", "--split", "2", "-q", "pubmed-a.txt", "KF-c.txt"})) << File(".stderr");
+  ASSERT_EQ(0, Run({"--each", "--split", "2", "-q", "pubmed-a.txt", "KF-c.txt"}))
+      << File(".stderr");
   EXPECT_EQ(2u, Count(File("pubmed-a.ris"), "ER  - "));
   EXPECT_EQ(2u, Count(File("pubmed-a-001.ris"), "ER  - "));
   EXPECT_NE(std::string::npos, File("pubmed-a-001.LOG").find("Output went to pubmed-a-001.ris"));
@@ -242,7 +248,8 @@ TEST_F(DuplicatesTest, OneOutputPerInputIsSplitOnItsOwnAndStandardOutputSkipsToo
   // The records on standard output, the log on standard error.
   ASSERT_EQ(0, Run({"--skip-duplicates", "-q", "-o", "-", "pubmed-a.txt", "pubmed-b.txt"}));
   EXPECT_EQ(5u, Count(File(".stdout"), "ER  - "));
-  EXPECT_NE(std::string::npos, File(".stderr").find("<<Duplicate of reference 2 of pubmed-a.txt>>"));
+  EXPECT_NE(std::string::npos,
+            File(".stderr").find("<<Duplicate of reference 2 of pubmed-a.txt>>"));
 }
 
 TEST_F(DuplicatesTest, OptionsThatCannotWorkTogetherAreUsageErrors) {

@@ -27,8 +27,8 @@ std::string ReadFile(const fs::path& path) {
 // A reference whose abstract makes it longer than the reader's blocks.
 std::string Reference(int n) {
   return "PMID- " + std::to_string(n) + "\r\nAU  - Smith JA\r\nTI  - Title " + std::to_string(n) +
-         "\r\nAB  - " + std::string(70000, 'a') + "\r\nPT  - Review\r\nSO  - Lancet 1996;347:" +
-         std::to_string(n) + "\r\n\r\n";
+         "\r\nAB  - " + std::string(70000, 'a') +
+         "\r\nPT  - Review\r\nSO  - Lancet 1996;347:" + std::to_string(n) + "\r\n\r\n";
 }
 
 void WriteAll(int fd, const std::string& text) {

@@ -15,11 +15,16 @@ TEST(ConvertTaskTest, SourceFromFileName) {
     int autoDetectDefault;
     int expected;
   } kCases[] = {
-      {"pm001.txt", 0, SRC_PUBMED},       {"Pm001.txt", 0, SRC_PUBMED},
-      {"pM001.txt", 0, SRC_PUBMED},       {"/data/PM001.TXT", 0, SRC_PUBMED},
-      {"kf001.txt", 0, SRC_KNOWLEDGE_FINDER}, {"BM1", 0, SRC_BIOMEDNET},
-      {"/PM/DATA.TXT", 3, 3},             {"XY001.TXT", 4, 4},
-      {"P", 2, 2},                        {"dir/", 9, 9},
+      {"pm001.txt", 0, SRC_PUBMED},
+      {"Pm001.txt", 0, SRC_PUBMED},
+      {"pM001.txt", 0, SRC_PUBMED},
+      {"/data/PM001.TXT", 0, SRC_PUBMED},
+      {"kf001.txt", 0, SRC_KNOWLEDGE_FINDER},
+      {"BM1", 0, SRC_BIOMEDNET},
+      {"/PM/DATA.TXT", 3, 3},
+      {"XY001.TXT", 4, 4},
+      {"P", 2, 2},
+      {"dir/", 9, 9},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.path);
@@ -48,8 +53,8 @@ std::string References(int count) {
   std::string text;
   for (int i = 1; i <= count; ++i) {
     text += "PMID- " + std::to_string(i) + "\r\nAU  - Smith JA\r\nTI  - Title " +
-            std::to_string(i) + "\r\nPT  - Review\r\nSO  - Lancet 1996;347:" +
-            std::to_string(i) + "\r\n\r\n";
+            std::to_string(i) + "\r\nPT  - Review\r\nSO  - Lancet 1996;347:" + std::to_string(i) +
+            "\r\n\r\n";
   }
   return text;
 }
@@ -69,7 +74,8 @@ TEST(ConvertTaskTest, AbortSetDuringTheThirdReferenceEndsTheTaskAfterIt) {
   EXPECT_EQ(3, state.stats.ReferencesDetected);
   EXPECT_EQ(1, state.stats.FilesProcessed);
   const std::string log = ReadFile(dir / "out.LOG");
-  EXPECT_NE(std::string::npos, log.find("3 Reference(s) were converted with PUBMED/GRATEMED filter"));
+  EXPECT_NE(std::string::npos,
+            log.find("3 Reference(s) were converted with PUBMED/GRATEMED filter"));
   const std::string output = ReadFile(dir / "out.txt");
   EXPECT_NE(std::string::npos, output.find("TI  - Title 3\r\n"));
   EXPECT_EQ(std::string::npos, output.find("TI  - Title 4\r\n"));
@@ -91,7 +97,8 @@ TEST(ConvertTaskTest, ManyTasksInOneStateAddUpAndTheOrdinalStartsAgain) {
   EXPECT_EQ(6, state.stats.ReferencesNotConverted);
   const std::string log = ReadFile(dir / "out.LOG");
   std::size_t sections = 0;
-  for (std::size_t at = 0; (at = log.find("Reference 2:", at)) != std::string::npos; ++at) ++sections;
+  for (std::size_t at = 0; (at = log.find("Reference 2:", at)) != std::string::npos; ++at)
+    ++sections;
   EXPECT_EQ(3u, sections);
   EXPECT_EQ(std::string::npos, log.find("Reference 3:"));
 }
@@ -179,7 +186,9 @@ TEST(ConvertTaskTest, AFullDiskInTheMiddleEndsTheTaskAfterThatReference) {
 }
 
 TEST(ConvertTaskTest, HowTheOpeningOfATaskEnds) {
-  const char kUtf16[] = "\xFF\xFEP\0M\0I\0D\0-\0 \0" "1\0\r\0\n\0";
+  const char kUtf16[] =
+      "\xFF\xFEP\0M\0I\0D\0-\0 \0"
+      "1\0\r\0\n\0";
   // A directory stands where the output should be: it cannot be opened.
   const struct {
     const char* what;

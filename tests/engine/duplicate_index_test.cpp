@@ -16,7 +16,8 @@ ReferenceKeys KeysOf(const std::string& lines) {
 }
 
 TEST(DuplicateIndexTest, EachRuleFindsTheFirstCopyAndOnlyIt) {
-  const std::string title = "TI  - Aspirin in stroke: a trial\r\nPY  - 1996\r\nAU  - Smith,J.A.\r\n";
+  const std::string title =
+      "TI  - Aspirin in stroke: a trial\r\nPY  - 1996\r\nAU  - Smith,J.A.\r\n";
   const struct {
     const char* name;
     std::string first;
@@ -28,17 +29,22 @@ TEST(DuplicateIndexTest, EachRuleFindsTheFirstCopyAndOnlyIt) {
       {"DOI with and without https://doi.org/", "DO  - 10.1000/ABC\r\n",
        "DO  - https://doi.org/10.1000/abc\r\n", true},
       {"DOI with doi: and blanks", "DO  - doi: 10.1000/abc \r\n", "DO  - 10.1000/ABC\r\n", true},
-      {"DOI behind http://dx.doi.org/", "DO  - http://dx.doi.org/10.1/x\r\n", "DO  - 10.1/X\r\n", true},
+      {"DOI behind http://dx.doi.org/", "DO  - http://dx.doi.org/10.1/x\r\n", "DO  - 10.1/X\r\n",
+       true},
       {"other DOI", "DO  - 10.1000/abc\r\n", "DO  - 10.1000/abd\r\n", false},
       {"new PMID, known DOI", "AN  - 1\r\nDO  - 10.1/x\r\n", "AN  - 2\r\nDO  - 10.1/x\r\n", true},
       {"title folded: case, punctuation, blanks",
        "TI  - Aspirin in stroke: a trial.\r\nPY  - 1996 Jan\r\nAU  - Smith, John A\r\n",
        "TI  - ASPIRIN IN STROKE -- A  TRIAL\r\nPY  - 1996\r\nAU  - Smith JA\r\n", true},
-      {"same title, other year", title, "TI  - Aspirin in stroke: a trial\r\nPY  - 1997\r\nAU  - Smith,J.A.\r\n", false},
+      {"same title, other year", title,
+       "TI  - Aspirin in stroke: a trial\r\nPY  - 1997\r\nAU  - Smith,J.A.\r\n", false},
       {"same title, other first author", title,
-       "TI  - Aspirin in stroke: a trial\r\nPY  - 1996\r\nAU  - Jones,K.\r\nAU  - Smith,J.A.\r\n", false},
-      {"title of a reference with a PMID, later one with neither", "AN  - 9\r\n" + title, title, true},
-      {"same title, but the later one has a DOI of its own", title, "DO  - 10.1/z\r\n" + title, false},
+       "TI  - Aspirin in stroke: a trial\r\nPY  - 1996\r\nAU  - Jones,K.\r\nAU  - Smith,J.A.\r\n",
+       false},
+      {"title of a reference with a PMID, later one with neither", "AN  - 9\r\n" + title, title,
+       true},
+      {"same title, but the later one has a DOI of its own", title, "DO  - 10.1/z\r\n" + title,
+       false},
       {"RIS tags of other writers: T1, Y1, A1", title,
        "T1  - Aspirin in stroke; a trial\nY1  - 1996///\nA1  - Smith, J.\n", true},
       {"nothing to compare", "N1  - a note\r\n", "N1  - a note\r\n", false},
@@ -72,7 +78,8 @@ TEST(DuplicateIndexTest, KeysOfAReferenceAreThoseOfItsWrittenRecord) {
 
   // A source without accession numbers and DOIs: the same key, the year
   // found behind the keywords.
-  ref.record = "AU  - Smith,J.A.\r\nAU  - Jones,B.\r\nKW  - PY  - 1990\r\nJO  - Lancet\r\nPY  - 1996\r\n";
+  ref.record =
+      "AU  - Smith,J.A.\r\nAU  - Jones,B.\r\nKW  - PY  - 1990\r\nJO  - Lancet\r\nPY  - 1996\r\n";
   EXPECT_EQ(fromFile.title, KeysOfReference(ref, collector, SEED, false).title);
   EXPECT_EQ(KeysOfReference(ref, collector, SEED, true).title,
             KeysOfReference(ref, collector, SEED, false).title);

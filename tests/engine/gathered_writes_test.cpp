@@ -29,8 +29,9 @@ std::string Input(int count, int convertEvery) {
     text += "PMID- " + std::to_string(100000 + i) + "\r\n";
     text += "AU  - Smith JA\r\nAU  - Jones B\r\n";
     text += "TI  - Reference number " + std::to_string(i) + " of a long export.\r\n";
-    text += "AB  - An abstract that makes the record longer than its frame, with\r\n"
-            "      a continuation line.\r\n";
+    text +=
+        "AB  - An abstract that makes the record longer than its frame, with\r\n"
+        "      a continuation line.\r\n";
     text += "MH  - *Heart Failure/diagnosis/therapy\r\n";
     if (i % 7 != 0) text += "PT  - Journal Article\r\n";
     if (i % convertEvery == 0) text += "SO  - Am J Med 1995 Mar;98(3):201-9\r\n";
@@ -112,11 +113,13 @@ TEST(GatheredWritesTest, AFailedWriteEndsTheTaskAsIfEveryReferenceWereWrittenAtO
     const TaskRun full = Convert(input, RLIM_INFINITY, true);
     const std::size_t larger = std::max(full.output.size(), full.log.size());
     ASSERT_GT(larger, 1000000u);  // several blocks
-    const rlim_t limit = c.perMille == 0 ? RLIM_INFINITY : larger * static_cast<rlim_t>(c.perMille) / 1000;
+    const rlim_t limit =
+        c.perMille == 0 ? RLIM_INFINITY : larger * static_cast<rlim_t>(c.perMille) / 1000;
     const TaskRun atOnce = Convert(input, limit, false, c.stream);
     const TaskRun gathered = Convert(input, limit, true, c.stream);
     EXPECT_EQ(atOnce.outcome, gathered.outcome);
-    EXPECT_TRUE(atOnce.output == gathered.output) << atOnce.output.size() << " " << gathered.output.size();
+    EXPECT_TRUE(atOnce.output == gathered.output)
+        << atOnce.output.size() << " " << gathered.output.size();
     EXPECT_TRUE(atOnce.log == gathered.log) << atOnce.log.size() << " " << gathered.log.size();
     EXPECT_EQ(atOnce.stats.ReferencesDetected, gathered.stats.ReferencesDetected);
     EXPECT_EQ(atOnce.stats.ReferencesNotConverted, gathered.stats.ReferencesNotConverted);

@@ -13,12 +13,17 @@ TEST(OutputSeriesTest, PiecesAreNumberedBesideTheFirst) {
     int piece;
     const char* expected;
   } kCases[] = {
-      {"rm000.txt", 0, "rm000.txt"},         {"rm000.txt", 1, "rm001.txt"},
-      {"rm000.txt", 12, "rm012.txt"},        {"RM000.TXT", 1000, "RM1000.TXT"},
+      {"rm000.txt", 0, "rm000.txt"},
+      {"rm000.txt", 1, "rm001.txt"},
+      {"rm000.txt", 12, "rm012.txt"},
+      {"RM000.TXT", 1000, "RM1000.TXT"},
       {"/refs/rm005.txt", 2, "/refs/rm007.txt"},
-      {"out.txt", 1, "out-001.txt"},         {"out.ris.txt", 3, "out.ris-003.txt"},
-      {"results", 1, "results-001"},         {"/my.dir/results", 2, "/my.dir/results-002"},
-      {".hidden", 1, ".hidden-001"},         {"rm.txt", 1, "rm-001.txt"},
+      {"out.txt", 1, "out-001.txt"},
+      {"out.ris.txt", 3, "out.ris-003.txt"},
+      {"results", 1, "results-001"},
+      {"/my.dir/results", 2, "/my.dir/results-002"},
+      {".hidden", 1, ".hidden-001"},
+      {"rm.txt", 1, "rm-001.txt"},
       {"refs2024.txt", 1, "refs2024-001.txt"},
   };
   for (const auto& c : kCases) {

@@ -51,7 +51,8 @@ TEST(RecordTailTest, OnlyACutOffRecordBehindTheLastEndLineIsRemoved) {
 
 TEST(RecordTailTest, AFileWithoutRecordsLongerThanARecordIsLeftAlone) {
   TempDir dir;
-  const std::string text = std::string(REFERENCE_MAX_LENGTH + 100'000, 'n') + "\r\nTY  - JOUR\r\nTI";
+  const std::string text =
+      std::string(REFERENCE_MAX_LENGTH + 100'000, 'n') + "\r\nTY  - JOUR\r\nTI";
   WriteFile(dir / "notes.txt", text);
   const int fd = ::open((dir / "notes.txt").c_str(), O_RDWR);
   ASSERT_GE(fd, 0);

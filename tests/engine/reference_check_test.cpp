@@ -79,8 +79,8 @@ TEST(FinishReferenceTest, LogEntryOfTheFourthReference) {
   ref.title = "TI  - Main title";
   ref.titlePresent = true;
   ref.record = "PY  - 1996\r\nJO  - Lancet\r\nSP  - 1001\r\n";
-  ref.foundMask = FOUND_TITLE | FOUND_YEAR | FOUND_JOURNAL | FOUND_START_PAGE | FOUND_AUTHOR |
-                  FOUND_PUB_TYPE;
+  ref.foundMask =
+      FOUND_TITLE | FOUND_YEAR | FOUND_JOURNAL | FOUND_START_PAGE | FOUND_AUTHOR | FOUND_PUB_TYPE;
   ref.errorMask = ERR_AUTHOR;
   const Finished f = Finish(ref, true, true, 4);
   EXPECT_EQ(
@@ -125,9 +125,10 @@ TEST(FinishReferenceTest, ConversionErrorsWithoutBitsAndReferencesTooLong) {
   tooLong.tooLong = true;
   f = Finish(tooLong, false, true);
   EXPECT_EQ("", f.output);
-  EXPECT_EQ("Reference 1:\r\n<<Conversion error: Reference too long, information was left out>>\r\n" +
-                std::string(kRecord + 2),
-            f.log);
+  EXPECT_EQ(
+      "Reference 1:\r\n<<Conversion error: Reference too long, information was left out>>\r\n" +
+          std::string(kRecord + 2),
+      f.log);
   EXPECT_EQ(1, f.stats.Errors);
   EXPECT_EQ(1, f.stats.ReferencesNotConverted);
 }

@@ -31,8 +31,8 @@ const std::string kThreeReferences =
     "TI  - One\r\nAU  - A\r\n\r\nTI  - Two\r\nAU  - B\r\n\r\nTI  - Three\r\nAU  - C";
 
 TEST(ReferenceReaderTest, ReferencesEndAtEmptyLinesAndTheInputEndsTheLastLine) {
-  const Fields expected = {{"TI  - One", 9},   {"AU  - A", READ_END_OF_REFERENCE},
-                           {"TI  - Two", 9},   {"AU  - B", READ_END_OF_REFERENCE},
+  const Fields expected = {{"TI  - One", 9},    {"AU  - A", READ_END_OF_REFERENCE},
+                           {"TI  - Two", 9},    {"AU  - B", READ_END_OF_REFERENCE},
                            {"TI  - Three", 11}, {"AU  - C", READ_END_OF_INPUT}};
   const struct {
     const char* name;
@@ -55,36 +55,57 @@ TEST(ReferenceReaderTest, LineEndsAndContinuations) {
     std::string text;
     Fields expected;
   } kCases[] = {
-      {"PubMed keeps one blank of an indented line", SRC_PUBMED,
+      {"PubMed keeps one blank of an indented line",
+       SRC_PUBMED,
        "AB  - first part\r\n      second part\r\n",
        {{"AB  - first part second part", READ_END_OF_INPUT}}},
-      {"Knowledge Finder joins directly", SRC_KNOWLEDGE_FINDER,
+      {"Knowledge Finder joins directly",
+       SRC_KNOWLEDGE_FINDER,
        "AB  - first part\r\n      second part\r\n",
        {{"AB  - first partsecond part", READ_END_OF_INPUT}}},
-      {"a single blank of indentation is not kept", SRC_PUBMED, "AB  - a\r\n b\r\n",
+      {"a single blank of indentation is not kept",
+       SRC_PUBMED,
+       "AB  - a\r\n b\r\n",
        {{"AB  - ab", READ_END_OF_INPUT}}},
-      {"an empty line before an indented line does not end the reference", SRC_PUBMED,
+      {"an empty line before an indented line does not end the reference",
+       SRC_PUBMED,
        "AB  - a\r\n\r\n   b\r\nTI  - t\r\n",
        {{"AB  - a b", 9}, {"TI  - t", READ_END_OF_INPUT}}},
-      {"PMID- starts a field, a three-letter tag does not", SRC_PUBMED,
+      {"PMID- starts a field, a three-letter tag does not",
+       SRC_PUBMED,
        "TI  - t\r\nPMID- 1\r\nFAU - Smith, John\r\nAU  - Smith J\r\n",
        {{"TI  - t", 7}, {"PMID- 1FAU - Smith, John", 24}, {"AU  - Smith J", READ_END_OF_INPUT}}},
-      {"LF only: an empty line ends the reference", SRC_PUBMED,
+      {"LF only: an empty line ends the reference",
+       SRC_PUBMED,
        "TI  - a\nAU  - b\n\nTI  - c\n\n",
        {{"TI  - a", 7}, {"AU  - b", READ_END_OF_REFERENCE}, {"TI  - c", READ_END_OF_INPUT}}},
-      {"LF only: a line of blanks does not end the reference", SRC_KNOWLEDGE_FINDER,
-       "TI  - a\n   \nAU  - b\n", {{"TI  - a", 7}, {"AU  - b", READ_END_OF_INPUT}}},
-      {"CR only: an empty line ends the reference", SRC_PUBMED, "TI  - a\rAU  - b\r\rTI  - c\r",
+      {"LF only: a line of blanks does not end the reference",
+       SRC_KNOWLEDGE_FINDER,
+       "TI  - a\n   \nAU  - b\n",
+       {{"TI  - a", 7}, {"AU  - b", READ_END_OF_INPUT}}},
+      {"CR only: an empty line ends the reference",
+       SRC_PUBMED,
+       "TI  - a\rAU  - b\r\rTI  - c\r",
        {{"TI  - a", 7}, {"AU  - b", READ_END_OF_REFERENCE}, {"TI  - c", READ_END_OF_INPUT}}},
-      {"LF CR: every line ends a reference", SRC_PUBMED, "TI  - a\n\rAU  - b\n\r",
+      {"LF CR: every line ends a reference",
+       SRC_PUBMED,
+       "TI  - a\n\rAU  - b\n\r",
        {{"TI  - a", READ_END_OF_REFERENCE}, {"AU  - b", READ_END_OF_INPUT}}},
-      {"a line of blanks does not end the reference", SRC_KNOWLEDGE_FINDER,
-       "TI  - a\r\n   \r\nAU  - b\r\n", {{"TI  - a", 7}, {"AU  - b", READ_END_OF_INPUT}}},
-      {"an empty first line is an empty first reference", SRC_PUBMED, "\r\nTI  - a\r\n",
+      {"a line of blanks does not end the reference",
+       SRC_KNOWLEDGE_FINDER,
+       "TI  - a\r\n   \r\nAU  - b\r\n",
+       {{"TI  - a", 7}, {"AU  - b", READ_END_OF_INPUT}}},
+      {"an empty first line is an empty first reference",
+       SRC_PUBMED,
+       "\r\nTI  - a\r\n",
        {{"", READ_END_OF_REFERENCE}, {"TI  - a", READ_END_OF_INPUT}}},
-      {"zero bytes are read as blanks", SRC_PUBMED, std::string("TI  - a\0b\r\n", 11),
+      {"zero bytes are read as blanks",
+       SRC_PUBMED,
+       std::string("TI  - a\0b\r\n", 11),
        {{"TI  - a b", READ_END_OF_INPUT}}},
-      {"blanks after the last line end stay as one blank", SRC_PUBMED, "TI  - a\r\n   ",
+      {"blanks after the last line end stay as one blank",
+       SRC_PUBMED,
+       "TI  - a\r\n   ",
        {{"TI  - a ", READ_END_OF_INPUT}}},
       {"empty input", SRC_PUBMED, "", {{"", READ_END_OF_INPUT}}},
   };
@@ -101,8 +122,13 @@ TEST(ReferenceReaderTest, TodaysMedlineFormat) {
                        {"AU  - Smith JA", READ_END_OF_REFERENCE},
                        {"PMID- 2", 7},
                        {"STAT- MEDLINE", READ_END_OF_INPUT}};
-  const std::string lines[] = {"PMID- 1", "TI  - A title that wraps onto ", "      a second line.",
-                               "FAU - Smith, John A", "AU  - Smith JA", "", "PMID- 2",
+  const std::string lines[] = {"PMID- 1",
+                               "TI  - A title that wraps onto ",
+                               "      a second line.",
+                               "FAU - Smith, John A",
+                               "AU  - Smith JA",
+                               "",
+                               "PMID- 2",
                                "STAT- MEDLINE"};
   for (const std::string lineEnd : {"\r\n", "\n", "\r"}) {
     std::string text;
@@ -110,7 +136,8 @@ TEST(ReferenceReaderTest, TodaysMedlineFormat) {
     SCOPED_TRACE(testing::PrintToString(lineEnd));
     EXPECT_EQ(kTwo, ReadAll(text, SRC_MEDLINE));
     EXPECT_EQ(kTwo, ReadAll(text + lineEnd + lineEnd, SRC_MEDLINE));
-    for (const std::size_t blockSize : {1, 2, 7}) EXPECT_EQ(kTwo, ReadAll(text, SRC_MEDLINE, blockSize));
+    for (const std::size_t blockSize : {1, 2, 7})
+      EXPECT_EQ(kTwo, ReadAll(text, SRC_MEDLINE, blockSize));
   }
   const struct {
     std::string text;
@@ -118,8 +145,8 @@ TEST(ReferenceReaderTest, TodaysMedlineFormat) {
   } kCases[] = {
       {"AB  - one\n  two  \nxyz - three\n", {{"AB  - one two xyz - three", READ_END_OF_INPUT}}},
       {"AB  - one\n   \nTI  - two", {{"AB  - one", 0}, {"TI  - two", READ_END_OF_INPUT}}},
-      {"LID - 10.1/x [doi]\nAID - 10.1/x [doi]", {{"LID - 10.1/x [doi]", 18},
-                                                 {"AID - 10.1/x [doi]", READ_END_OF_INPUT}}},
+      {"LID - 10.1/x [doi]\nAID - 10.1/x [doi]",
+       {{"LID - 10.1/x [doi]", 18}, {"AID - 10.1/x [doi]", READ_END_OF_INPUT}}},
   };
   for (const auto& c : kCases) EXPECT_EQ(c.expected, ReadAll(c.text, SRC_MEDLINE));
 }
@@ -148,7 +175,8 @@ TEST(ReferenceReaderTest, BlockSizeDoesNotChangeTheFields) {
 }
 
 TEST(ReferenceReaderTest, AFieldOverTheCapIsCutAndTheNextFieldIsWhole) {
-  const std::string text = "AB  - " + std::string(FIELD_MAX_LENGTH + 100, 'a') + "\r\nTI  - next\r\n";
+  const std::string text =
+      "AB  - " + std::string(FIELD_MAX_LENGTH + 100, 'a') + "\r\nTI  - next\r\n";
   MemoryInput input(text);
   ReferenceReader reader(input, SRC_PUBMED, 4096);
   std::string field;

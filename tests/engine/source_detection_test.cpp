@@ -64,8 +64,8 @@ TEST(SourceDetectionTest, FirstTagLine) {
     const char* probe;
     std::size_t expected;
   } kCases[] = {
-      {"PMID- 123\r\n", 0},      {"TI  - x\r\nAU  - y\r\n", 0}, {"\r\n\r\nTI  - x\r\n", 4},
-      {"xxPMID- 1\r\n", 2},      {"no tag line at all", 18},    {"TI  -", 5},
+      {"PMID- 123\r\n", 0}, {"TI  - x\r\nAU  - y\r\n", 0}, {"\r\n\r\nTI  - x\r\n", 4},
+      {"xxPMID- 1\r\n", 2}, {"no tag line at all", 18},    {"TI  -", 5},
   };
   for (const auto& c : kCases) EXPECT_EQ(c.expected, FindFirstTagLine(c.probe)) << c.probe;
 }

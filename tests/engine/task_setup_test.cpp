@@ -53,12 +53,9 @@ TEST(TaskSetupTest, DeleteUnlessHeld) {
     DeleteResult expected;
     bool goneAfter;
   } kCases[] = {
-      {"missing.txt", DELETE_ABSENT, true},
-      {"held.txt", DELETE_HELD, false},
-      {"hard.txt", DELETE_HELD, false},
-      {"link.txt", DELETE_HELD, false},
-      {"dangling.txt", DELETE_DONE, true},
-      {"free.txt", DELETE_DONE, true},
+      {"missing.txt", DELETE_ABSENT, true}, {"held.txt", DELETE_HELD, false},
+      {"hard.txt", DELETE_HELD, false},     {"link.txt", DELETE_HELD, false},
+      {"dangling.txt", DELETE_DONE, true},  {"free.txt", DELETE_DONE, true},
       {"folder", DELETE_FAILED, false},
   };
   for (const auto& c : kCases) {

@@ -70,9 +70,14 @@ TEST(FindYearTest, FirstRunOfFourDigits) {
     const char* text;
     std::size_t position;
   } cases[] = {
-      {"J Biol Chem 1995 Mar 3", 12}, {"Nature1995", 6}, {"12345", 0}, {"1995", 0},
-      {"199", std::string_view::npos}, {"19a95 12 1", std::string_view::npos},
-      {"", std::string_view::npos},    {"vol 12 1996 2001", 7},
+      {"J Biol Chem 1995 Mar 3", 12},
+      {"Nature1995", 6},
+      {"12345", 0},
+      {"1995", 0},
+      {"199", std::string_view::npos},
+      {"19a95 12 1", std::string_view::npos},
+      {"", std::string_view::npos},
+      {"vol 12 1996 2001", 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

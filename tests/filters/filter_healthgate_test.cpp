@@ -41,8 +41,8 @@ TEST(FilterHealthGateTest, SourceValues) {
       {"SO  - Am J Med 1995 Mar; 95(3):123-45",
        Lines({"PY  - 1995", "JO  - Am J Med", "VL  - 95", "IS  - 3", "SP  - 123", "EP  - 45"}),
        FILTER_OK, all, 0},
-      {"SO  - Gut 1990; 31:5", Lines({"PY  - 1990", "JO  - Gut", "VL  - 31", "SP  - 5"}),
-       FILTER_OK, all, 0},
+      {"SO  - Gut 1990; 31:5", Lines({"PY  - 1990", "JO  - Gut", "VL  - 31", "SP  - 5"}), FILTER_OK,
+       all, 0},
       {"SO  - Gut 1990;  31:5", Lines({"PY  - 1990", "JO  - Gut", "VL  -  31", "SP  - 5"}),
        FILTER_OK, all, 0},
       {"SO  - Gut 1990;\t31:5", Lines({"PY  - 1990", "JO  - Gut", "VL  - \t31", "SP  - 5"}),
@@ -56,13 +56,14 @@ TEST(FilterHealthGateTest, SourceValues) {
 TEST(FilterHealthGateTest, HeadingKeywords) {
   const FieldCase cases[] = {
       {"MH  - *Heart Failure|DI/TH",
-       Lines({"KW  - Heart Failure [Diagnosis]", "KW  - Heart Failure [Therapy]"}), FILTER_OK, 0, 0},
+       Lines({"KW  - Heart Failure [Diagnosis]", "KW  - Heart Failure [Therapy]"}), FILTER_OK, 0,
+       0},
       {"MJ  - Heart Failure|*DI", Lines({"KW  - Heart Failure [Diagnosis]"}), FILTER_OK, 0, 0},
       {"MN  - Aged", Lines({"KW  - Aged"}), FILTER_OK, 0, 0},
       {"RN  - *0 (Glucose)*", Lines({"KW  - 0 (Glucose)"}), FILTER_OK, 0, 0},
       // Codes not in the table: unknown, lower case, behind a blank.
-      {"MH  - Heart|XX/di/ DI", Lines({"KW  - Heart", "KW  - Heart", "KW  - Heart"}), FILTER_OK,
-       0, 0},
+      {"MH  - Heart|XX/di/ DI", Lines({"KW  - Heart", "KW  - Heart", "KW  - Heart"}), FILTER_OK, 0,
+       0},
       {"MH  - Heart |DIAGNOSIS", Lines({"KW  - Heart  [Diagnosis]"}), FILTER_OK, 0, 0},
       {"MH  - Heart|", Lines({"KW  - Heart"}), FILTER_OK, 0, 0},
       {"MH  - Heart|//", "", FILTER_OK, 0, 0},

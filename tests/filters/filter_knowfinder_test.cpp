@@ -56,8 +56,8 @@ TEST(FilterKnowFinderTest, WorkedExample) {
                                                      "PT  - REVIEW, TUTORIAL",
                                                      "LA  - English",
                                                  });
-  EXPECT_EQ(Lines({"AU  - Smith,J.A.", "AU  - Jones,B.", "PY  - 1995", "JO  - Am J Med",
-                   "VL  - 98", "IS  - 3", "SP  - 201", "EP  - 9", "KW  - Heart Failure [diagnosis]",
+  EXPECT_EQ(Lines({"AU  - Smith,J.A.", "AU  - Jones,B.", "PY  - 1995", "JO  - Am J Med", "VL  - 98",
+                   "IS  - 3", "SP  - 201", "EP  - 9", "KW  - Heart Failure [diagnosis]",
                    "KW  - Heart Failure [therapy]", "KW  - Aged", "KW  - Human", "KW  - REVIEW",
                    "KW  - TUTORIAL"}),
             out.ref.record);
@@ -88,7 +88,8 @@ TEST(FilterKnowFinderTest, FieldsOfTheirOwnRow) {
        FOUND_AUTHOR, 0},
       {"AU  - Smith JA;J", 0, Lines({"AU  - Smith,J.A."}), FILTER_ERROR, FOUND_AUTHOR, ERR_AUTHOR},
       // The PubMed filter's "/" is no separator here.
-      {"AU  - Smith JA/ Jones B", 0, Lines({"AU  - Smith JA/ Jones,B."}), FILTER_OK, FOUND_AUTHOR, 0},
+      {"AU  - Smith JA/ Jones B", 0, Lines({"AU  - Smith JA/ Jones,B."}), FILTER_OK, FOUND_AUTHOR,
+       0},
       {"MH  - Heart Failure", 0, "", FILTER_OK, 0, 0},
   };
   for (const auto& c : cases) {
@@ -116,10 +117,9 @@ TEST(FilterKnowFinderTest, UnknownFieldsWithErrorTag) {
 }
 
 TEST(FilterKnowFinderTest, CurrentContentsGivesTheSameLines) {
-  const auto fields = {"TI  - Heart failure.",    "TI  - Second part.",
-                       "AU  - Smith JA; Jones B", "SO  - Lancet 1995;344",
-                       "MJ  - Aged [therapy]",    "RF  - 12",
-                       "AD  - Boston",            "ZZ  - unknown"};
+  const auto fields = {"TI  - Heart failure.",  "TI  - Second part.",   "AU  - Smith JA; Jones B",
+                       "SO  - Lancet 1995;344", "MJ  - Aged [therapy]", "RF  - 12",
+                       "AD  - Boston",          "ZZ  - unknown"};
   Settings settings;
   settings.ErrorTag = 1;
   settings.RMVersion = 2;

@@ -24,32 +24,74 @@ TEST(FilterMedlineTest, References) {
     std::uint8_t found;
   } cases[] = {
       {"complete, with FAU/AU pairs, several affiliations, LID and AID",
-       {"PMID- 31000001", "OWN - NLM", "STAT- MEDLINE", "DCOM- 20200101",
-        "IS  - 1532-8171 (Electronic)", "IS  - 0002-9343 (Print)", "IS  - 0002-9343 (Linking)",
-        "VI  - 98", "IP  - 3", "DP  - 2019 Mar 15",
-        "TI  - Heart failure in the elderly: a cohort of 1204 patients.", "PG  - 201-9",
-        "LID - S0002-9343(19)30001-2 [pii]", "LID - 10.1016/j.amjmed.2019.01.004 [doi]",
+       {"PMID- 31000001",
+        "OWN - NLM",
+        "STAT- MEDLINE",
+        "DCOM- 20200101",
+        "IS  - 1532-8171 (Electronic)",
+        "IS  - 0002-9343 (Print)",
+        "IS  - 0002-9343 (Linking)",
+        "VI  - 98",
+        "IP  - 3",
+        "DP  - 2019 Mar 15",
+        "TI  - Heart failure in the elderly: a cohort of 1204 patients.",
+        "PG  - 201-9",
+        "LID - S0002-9343(19)30001-2 [pii]",
+        "LID - 10.1016/j.amjmed.2019.01.004 [doi]",
         "AB  - BACKGROUND: Heart failure is common. METHODS: We followed 1204 patients.",
-        "FAU - Smith, John A", "AU  - Smith JA", "AD  - Department of Cardiology, Mayo Clinic.",
-        "AD  - School of Medicine, Boston.", "AUID- ORCID: 0000-0002-1825-0097",
-        "FAU - van der Berg, Jan-Peter", "AU  - van der Berg JP", "LA  - eng",
-        "PT  - Journal Article", "PT  - Review", "DEP - 20190201", "PL  - United States",
-        "TA  - Am J Med", "JT  - The American journal of medicine", "JID - 0267200",
-        "SB  - IM", "MH  - Aged", "MH  - *Heart Failure/diagnosis/*therapy", "OTO - NOTNLM",
-        "OT  - cohort", "OT  - elderly", "EDAT- 2019/02/02 06:00", "MHDA- 2020/01/02 06:00",
-        "PHST- 2018/11/02 00:00 [received]", "PHST- 2019/01/10 00:00 [accepted]",
-        "AID - S0002-9343(19)30001-2 [pii]", "AID - 10.1016/j.amjmed.2019.01.004 [doi]",
+        "FAU - Smith, John A",
+        "AU  - Smith JA",
+        "AD  - Department of Cardiology, Mayo Clinic.",
+        "AD  - School of Medicine, Boston.",
+        "AUID- ORCID: 0000-0002-1825-0097",
+        "FAU - van der Berg, Jan-Peter",
+        "AU  - van der Berg JP",
+        "LA  - eng",
+        "PT  - Journal Article",
+        "PT  - Review",
+        "DEP - 20190201",
+        "PL  - United States",
+        "TA  - Am J Med",
+        "JT  - The American journal of medicine",
+        "JID - 0267200",
+        "SB  - IM",
+        "MH  - Aged",
+        "MH  - *Heart Failure/diagnosis/*therapy",
+        "OTO - NOTNLM",
+        "OT  - cohort",
+        "OT  - elderly",
+        "EDAT- 2019/02/02 06:00",
+        "MHDA- 2020/01/02 06:00",
+        "PHST- 2018/11/02 00:00 [received]",
+        "PHST- 2019/01/10 00:00 [accepted]",
+        "AID - S0002-9343(19)30001-2 [pii]",
+        "AID - 10.1016/j.amjmed.2019.01.004 [doi]",
         "PST - ppublish",
         "SO  - Am J Med. 2019 Mar 15;98(3):201-9. doi: 10.1016/j.amjmed.2019.01.004. Epub "
         "2019 Feb 1."},
        "TI  - Heart failure in the elderly: a cohort of 1204 patients.",
-       Lines({"AN  - 31000001", "SN  - 1532-8171", "SN  - 0002-9343", "VL  - 98", "IS  - 3",
-              "PY  - 2019", "SP  - 201", "EP  - 209", "DO  - 10.1016/j.amjmed.2019.01.004",
+       Lines({"AN  - 31000001",
+              "SN  - 1532-8171",
+              "SN  - 0002-9343",
+              "VL  - 98",
+              "IS  - 3",
+              "PY  - 2019",
+              "SP  - 201",
+              "EP  - 209",
+              "DO  - 10.1016/j.amjmed.2019.01.004",
               "N2  - BACKGROUND: Heart failure is common. METHODS: We followed 1204 patients.",
-              "AU  - Smith, John A", "N1  - Department of Cardiology, Mayo Clinic.",
-              "N1  - School of Medicine, Boston.", "AU  - van der Berg, Jan-Peter", "LA  - eng",
-              "KW  - REVIEW", "JO  - Am J Med", "KW  - Aged", "KW  - Heart Failure [diagnosis]",
-              "KW  - Heart Failure [therapy]", "KW  - cohort", "KW  - elderly"}),
+              "AU  - Smith, John A",
+              "N1  - Department of Cardiology, Mayo Clinic.",
+              "N1  - School of Medicine, Boston.",
+              "AU  - van der Berg, Jan-Peter",
+              "LA  - eng",
+              "KW  - REVIEW",
+              "JO  - Am J Med",
+              "KW  - Aged",
+              "KW  - Heart Failure [diagnosis]",
+              "KW  - Heart Failure [therapy]",
+              "KW  - cohort",
+              "KW  - elderly"}),
        FOUND_COMPLETE},
       {"no PG: the source field gives the page",
        {"PMID- 31000002", "VI  - 11", "DP  - 2022 Nov 30", "TI  - A title.",
@@ -83,7 +125,8 @@ TEST(FilterMedlineTest, References) {
        {"PMID- 31000005", "DP  - 2024 Feb 1", "TI  - Early.", "LID - S0140-6736(24)00001-X [pii]",
         "FAU - Poe, Edgar", "AU  - Poe E", "PT  - Journal Article", "TA  - Lancet",
         "SO  - Lancet. 2024 Feb 1:S0140-6736(24)00001-X. Online ahead of print."},
-       "TI  - Early.", Lines({"AN  - 31000005", "PY  - 2024", "AU  - Poe, Edgar", "JO  - Lancet"}),
+       "TI  - Early.",
+       Lines({"AN  - 31000005", "PY  - 2024", "AU  - Poe, Edgar", "JO  - Lancet"}),
        FOUND_COMPLETE & ~(FOUND_VOLUME | FOUND_START_PAGE)},
       {"no TA, DP, VI or IP: all from the source field; AU without FAU",
        {"PMID- 31000006", "TI  - Old.", "AU  - Smith JA", "PT  - Letter",
@@ -121,26 +164,37 @@ TEST(FilterMedlineTest, BooksChaptersEricAndNotices) {
   } cases[] = {
       {"the book title before the chapter title goes to BT",
        {"BTI - The Book", "TI  - The Chapter", "PT  - Book Chapter"},
-       "TI  - The Chapter", Lines({"BT  - The Book"}), TYPE_CHAPTER, 0},
+       "TI  - The Chapter",
+       Lines({"BT  - The Book"}),
+       TYPE_CHAPTER,
+       0},
       {"a whole book: its title, editors without full names, place and ISBN",
        {"PB  - Press", "BTI - The Book", "ED  - Colten HR", "PT  - Book", "PL  - Washington (DC)",
         "ISBN- 9780309101110"},
        "TI  - The Book",
        Lines({"PB  - Press", "A2  - Colten HR", "CY  - Washington (DC)", "SN  - 9780309101110"}),
-       TYPE_BOOK, 0},
+       TYPE_BOOK,
+       0},
       {"ERIC without VI, IP and PG: all from its source field; ISSN without its label",
        {"OWN - ERIC", "OID - EJ1", "JT  - Reading Today", "SO  - Reading Today v9 n3 p201-215 2021",
         "IS  - ISSN-1234-5678", "AU  - Green, Lucy", "AU  - et al."},
        "",
        Lines({"AN  - EJ1", "JO  - Reading Today", "VL  - 9", "IS  - 3", "SP  - 201", "EP  - 215",
               "PY  - 2021", "SN  - 1234-5678", "AU  - Green, Lucy"}),
-       TYPE_JOURNAL, 0},
+       TYPE_JOURNAL,
+       0},
       {"PubMed keeps OID, JT and the country PL out; PT Review and Systematic Review once",
        {"OID - NLM: PMC1", "PT  - Review", "PT  - Systematic Review", "PL  - England",
         "JT  - Thorax", "TA  - Thorax", "ROF - Lancet. 2011;6:1."},
-       "", Lines({"KW  - REVIEW", "JO  - Thorax"}), TYPE_JOURNAL, WARN_RETRACTED},
+       "",
+       Lines({"KW  - REVIEW", "JO  - Thorax"}),
+       TYPE_JOURNAL,
+       WARN_RETRACTED},
       {"a retracted publication and an erratum",
-       {"PT  - Retracted Publication", "EIN - Lancet. 2012;7:99."}, "", "", TYPE_JOURNAL,
+       {"PT  - Retracted Publication", "EIN - Lancet. 2012;7:99."},
+       "",
+       "",
+       TYPE_JOURNAL,
        WARN_RETRACTED | WARN_ERRATUM},
   };
   for (const auto& c : cases) {
@@ -190,29 +244,29 @@ TEST(FilterMedlineTest, SourceFieldWritesNothingTwice) {
   const char* source = "SO  - Am J Med. 2019 Mar;98(3):201-9. doi: 10.1016/x.";
   auto before = ConvertFields(SRC_MEDLINE, {"TA  - Am J Med", "DP  - 2019 Mar", "VI  - 98",
                                             "IP  - 3", "PG  - 201-9", source});
-  EXPECT_EQ(Lines({"JO  - Am J Med", "PY  - 2019", "VL  - 98", "IS  - 3", "SP  - 201",
-                   "EP  - 209"}),
-            before.ref.record);
-  auto after = ConvertFields(SRC_MEDLINE, {source, "TA  - Am J Med", "DP  - 2019 Mar",
-                                           "VI  - 98", "IP  - 3", "PG  - 201-9"});
-  EXPECT_EQ(Lines({"JO  - Am J Med", "PY  - 2019", "VL  - 98", "IS  - 3", "SP  - 201",
-                   "EP  - 209"}),
-            after.ref.record);
+  EXPECT_EQ(
+      Lines({"JO  - Am J Med", "PY  - 2019", "VL  - 98", "IS  - 3", "SP  - 201", "EP  - 209"}),
+      before.ref.record);
+  auto after = ConvertFields(SRC_MEDLINE, {source, "TA  - Am J Med", "DP  - 2019 Mar", "VI  - 98",
+                                           "IP  - 3", "PG  - 201-9"});
+  EXPECT_EQ(
+      Lines({"JO  - Am J Med", "PY  - 2019", "VL  - 98", "IS  - 3", "SP  - 201", "EP  - 209"}),
+      after.ref.record);
   auto twoDois = ConvertFields(SRC_MEDLINE, {"LID - 10.1/a [doi]", "AID - 10.1/a [doi]",
                                              "AID - 10.1/b [doi]", "AID - 42 [pii]"});
   EXPECT_EQ(Lines({"DO  - 10.1/a"}), twoDois.ref.record);
-  auto issns = ConvertFields(SRC_MEDLINE, {"IS  - 1878-0849 (Electronic)", "IS  - 1769-7212 (Print)",
-                                           "IS  - 1878-0849 (Linking)"});
+  auto issns = ConvertFields(SRC_MEDLINE, {"IS  - 1878-0849 (Electronic)",
+                                           "IS  - 1769-7212 (Print)", "IS  - 1878-0849 (Linking)"});
   EXPECT_EQ(Lines({"SN  - 1878-0849", "SN  - 1769-7212"}), issns.ref.record);
 }
 
 TEST(FilterMedlineTest, TagsOfTheFormatAreDroppedEvenWithErrorTag) {
   Settings settings;
   settings.ErrorTag = 1;
-  for (const char* text : {"OWN - NLM", "STAT- MEDLINE", "EDAT- 2002/09/01 06:00",
-                           "PHST- 2019/01/21 00:00 [received]", "OTO - NOTNLM", "JT  - Lancet",
-                           "COIS- None.", "RN  - 0 (Proteins)", "AUID- ORCID: 1", "LID - 7 [pii]",
-                           "CI  - Copyright 2019."}) {
+  for (const char* text :
+       {"OWN - NLM", "STAT- MEDLINE", "EDAT- 2002/09/01 06:00", "PHST- 2019/01/21 00:00 [received]",
+        "OTO - NOTNLM", "JT  - Lancet", "COIS- None.", "RN  - 0 (Proteins)", "AUID- ORCID: 1",
+        "LID - 7 [pii]", "CI  - Copyright 2019."}) {
     SCOPED_TRACE(text);
     Reference ref;
     std::string field = text;
@@ -235,8 +289,8 @@ TEST(FilterMedlineTest, TagsOfTheFormatAreDroppedEvenWithErrorTag) {
 TEST(FilterMedlineTest, AddressesByVersionAndEmptyAuthor) {
   Settings rm8;
   rm8.RMVersion = 2;
-  auto out = ConvertFields(SRC_MEDLINE, {"FAU - Smith, John", "AU  - Smith J", "AD  - Boston."},
-                           rm8);
+  auto out =
+      ConvertFields(SRC_MEDLINE, {"FAU - Smith, John", "AU  - Smith J", "AD  - Boston."}, rm8);
   EXPECT_EQ(Lines({"AU  - Smith, John", "AD  - Boston."}), out.ref.record);
 
   Reference ref;

@@ -13,14 +13,22 @@ TEST(ExpandSubheadingTest, Codes) {
     const char* code;
     const char* text;  // empty: not in the table
   } cases[] = {
-      {"DI", " [Diagnosis]"},        {"di", ""},
-      {"Di", ""},                    {"TH", " [Therapy]"},
-      {"THERAPY", " [Therapy]"},     {"PH", " [Physiology]"},
-      {"PP", " [Physiopathology]"},  {"PD", " [Pharmacology]"},
-      {"PK", " [Pharmacokinetics]"}, {"D", ""},
-      {"", ""},                      {" DI", ""},
-      {"ZZ", ""},                    {"AA", " [Analogs & Derivatives]"},
-      {"VI", " [Virology]"},         {"D1", ""},
+      {"DI", " [Diagnosis]"},
+      {"di", ""},
+      {"Di", ""},
+      {"TH", " [Therapy]"},
+      {"THERAPY", " [Therapy]"},
+      {"PH", " [Physiology]"},
+      {"PP", " [Physiopathology]"},
+      {"PD", " [Pharmacology]"},
+      {"PK", " [Pharmacokinetics]"},
+      {"D", ""},
+      {"", ""},
+      {" DI", ""},
+      {"ZZ", ""},
+      {"AA", " [Analogs & Derivatives]"},
+      {"VI", " [Virology]"},
+      {"D1", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);

@@ -23,7 +23,7 @@ struct ConvertProcess {
   std::vector<std::string> args;  // behind the program's name
   std::vector<std::pair<std::string, std::string>> env;
   std::function<void()> prepare = [] {};  // in the child, right before exec
-  bool closeStandardStreams = false;       // start with stdout and stderr closed
+  bool closeStandardStreams = false;      // start with stdout and stderr closed
 
   ConvertProcess& Env(std::vector<std::pair<std::string, std::string>> variables) {
     env = std::move(variables);
@@ -52,7 +52,8 @@ struct Finished {
 };
 
 // Starts the process in dir; its stdin is /dev/null.
-inline pid_t StartConvert(const TempDir& dir, const ConvertProcess& run, const std::string& tag = "") {
+inline pid_t StartConvert(const TempDir& dir, const ConvertProcess& run,
+                          const std::string& tag = "") {
   const std::string out = dir / (".stdout" + tag);
   const std::string err = dir / (".stderr" + tag);
   const pid_t pid = ::fork();

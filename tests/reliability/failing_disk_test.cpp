@@ -70,7 +70,8 @@ TaskRun Collect(const fs::path& dir, const fs::path& files, int status) {
 }
 
 // A run on an ordinary disk, for comparison.
-TaskRun RunOnDisk(const fs::path& dir, const std::function<void()>& prepare = [] {}) {
+TaskRun RunOnDisk(
+    const fs::path& dir, const std::function<void()>& prepare = [] {}) {
   fs::create_directory(dir / "disk");
   return Collect(dir, dir / "disk", Wait(Start(dir, dir / "disk", prepare)));
 }
@@ -123,8 +124,8 @@ std::string References(int count, bool withAuthor) {
   std::string text;
   for (int i = 1; i <= count; ++i) {
     text += "PMID- " + std::to_string(i) + "\r\n" + (withAuthor ? "AU  - Smith JA\r\n" : "") +
-            "TI  - Title " + std::to_string(i) + "\r\nPT  - Review\r\nSO  - Lancet 1996;347:" +
-            std::to_string(i) + "\r\n\r\n";
+            "TI  - Title " + std::to_string(i) +
+            "\r\nPT  - Review\r\nSO  - Lancet 1996;347:" + std::to_string(i) + "\r\n\r\n";
   }
   return text;
 }

@@ -15,7 +15,8 @@
 namespace tagwise {
 namespace {
 
-constexpr std::string_view TOO_LONG = "<<Conversion error: Reference too long, information was left out>>";
+constexpr std::string_view TOO_LONG =
+    "<<Conversion error: Reference too long, information was left out>>";
 
 std::string CleanReference(int id) {
   return "PMID- " + std::to_string(id) + "\r\nAU  - Smith JA\r\nTI  - Title " + std::to_string(id) +
@@ -36,7 +37,8 @@ struct Result {
   std::vector<std::string> messages;
 };
 
-Result Convert(const TempDir& dir, const std::string& input, std::size_t blockSize = READ_BLOCK_SIZE) {
+Result Convert(const TempDir& dir, const std::string& input,
+               std::size_t blockSize = READ_BLOCK_SIZE) {
   WriteFile(dir / "PM001.TXT", input);
   TaskState state;
   state.settings.DefOutfile = dir / "out.txt";
@@ -71,7 +73,8 @@ TEST(HostileInputTest, HugeFieldsAndReferencesAreLoggedAndTheTaskGoesOn) {
        "PMID- 2\r\nAU  - Smith JA\r\nTI  - " + std::string(40'000, 't') +
            "\r\nPT  - Review\r\nSO  - Lancet 1996;347:2\r\n",
        true},
-      {"a line of 100 MB", CleanReference(2) + "AB  - " + std::string(100u << 20, 'x') + "\r\n", false},
+      {"a line of 100 MB", CleanReference(2) + "AB  - " + std::string(100u << 20, 'x') + "\r\n",
+       false},
       {"a field at the field cap",
        CleanReference(2) + "AB  - " + std::string(FIELD_MAX_LENGTH, 'x') + "\r\n", false},
       {"a record past the reference cap", tooManyAbstracts, false},

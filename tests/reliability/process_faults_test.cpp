@@ -65,11 +65,11 @@ TEST_F(ProcessFaultsTest, AReadErrorFailsTheTaskAfterTheWholeReferencesReadSoFar
     SCOPED_TRACE(c.name);
     fs::remove(dir_ / "out.txt");
     fs::remove(dir_ / "out.LOG");
-    const Finished run = RunConvert(
-        dir_, Convert({"-q", "-o", "out.txt", "PM001.TXT"})
-                  .Env({{"LD_PRELOAD", READ_ERROR_SHIM},
-                        {"TAGWISE_FAIL_READ_OF", "/PM001.TXT"},
-                        {"TAGWISE_FAIL_READ_AFTER", std::to_string(c.failAfter)}}));
+    const Finished run =
+        RunConvert(dir_, Convert({"-q", "-o", "out.txt", "PM001.TXT"})
+                             .Env({{"LD_PRELOAD", READ_ERROR_SHIM},
+                                   {"TAGWISE_FAIL_READ_OF", "/PM001.TXT"},
+                                   {"TAGWISE_FAIL_READ_AFTER", std::to_string(c.failAfter)}}));
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("tagwise-convert: Cannot read from PM001.TXT: Input/output error.\n", run.stderrText);
     const std::string output = ReadFile(dir_ / "out.txt");
@@ -81,7 +81,8 @@ TEST_F(ProcessFaultsTest, AReadErrorFailsTheTaskAfterTheWholeReferencesReadSoFar
       EXPECT_EQ(std::string(HEADER) + "PM001.TXT\r\n", log);
     } else {
       EXPECT_GE(records, c.failAfter / 420) << "every whole reference before the error";
-      EXPECT_TRUE(log.ends_with(Report(records))) << log.substr(log.size() - std::min<std::size_t>(log.size(), 200));
+      EXPECT_TRUE(log.ends_with(Report(records)))
+          << log.substr(log.size() - std::min<std::size_t>(log.size(), 200));
     }
   }
 }
@@ -99,7 +100,8 @@ TEST_F(ProcessFaultsTest, ACharacterDeviceIsRefusedAndAFifoWaitingForInputEndsAt
   } kCases[] = {
       {"waiting for the first bytes", ""},
       {"waiting after two references", PubMedReferences(1, 2)},
-      {"inside an endless line", PubMedReferences(1, 2) + "PMID- 3\r\nAB  - " + std::string(3 << 20, 'x')},
+      {"inside an endless line",
+       PubMedReferences(1, 2) + "PMID- 3\r\nAB  - " + std::string(3 << 20, 'x')},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -112,7 +114,8 @@ TEST_F(ProcessFaultsTest, ACharacterDeviceIsRefusedAndAFifoWaitingForInputEndsAt
     ASSERT_GE(writer, 0);
     WriteAll(writer, c.fed);
     if (!c.fed.empty()) {
-      EXPECT_TRUE(WaitUntil([&] { return fs::exists(dir_ / "out.LOG") && fs::file_size(dir_ / "out.LOG") > 0; }));
+      EXPECT_TRUE(WaitUntil(
+          [&] { return fs::exists(dir_ / "out.LOG") && fs::file_size(dir_ / "out.LOG") > 0; }));
     }
     ::usleep(100'000);
     ::kill(pid, SIGINT);
@@ -137,12 +140,13 @@ TEST_F(ProcessFaultsTest, ACharacterDeviceIsRefusedAndAFifoWaitingForInputEndsAt
 TEST_F(ProcessFaultsTest, AFileSizeLimitEndsTheTaskWithAMessageNotASignal) {
   WriteFile(dir_ / "PM001.TXT", PubMedReferences(1, 400));
   const Finished run = RunConvert(dir_, Convert({"-q", "-o", "out.txt", "PM001.TXT"}).Prepare([] {
-                                           std::signal(SIGXFSZ, SIG_DFL);
-                                           const rlimit limit{12000, 12000};
-                                           (void)::setrlimit(RLIMIT_FSIZE, &limit);
-                                         }));
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{12000, 12000};
+    (void)::setrlimit(RLIMIT_FSIZE, &limit);
+  }));
   EXPECT_EQ(1, run.status);
-  EXPECT_EQ("tagwise-convert: Invalid file handle Cannot write output or log file.\n", run.stderrText);
+  EXPECT_EQ("tagwise-convert: Invalid file handle Cannot write output or log file.\n",
+            run.stderrText);
   const std::string output = ReadFile(dir_ / "out.txt");
   EXPECT_TRUE(HoldsWholeRecordsOnly(output));
   EXPECT_GT(output.size(), 10000u);
@@ -151,17 +155,19 @@ TEST_F(ProcessFaultsTest, AFileSizeLimitEndsTheTaskWithAMessageNotASignal) {
 TEST_F(ProcessFaultsTest, AFailedWriteStopsARunOfSeveralFilesWhereItHappened) {
   WriteFile(dir_ / "PM001.TXT", PubMedReferences(1, 400));
   WriteFile(dir_ / "PM002.TXT", PubMedReferences(1001, 1002));
-  const Finished run = RunConvert(dir_, Convert({"-q", "-o", "out.txt", "PM001.TXT", "PM002.TXT"}).Prepare([] {
-                                           const rlimit limit{12000, 12000};
-                                           (void)::setrlimit(RLIMIT_FSIZE, &limit);
-                                         }));
+  const Finished run =
+      RunConvert(dir_, Convert({"-q", "-o", "out.txt", "PM001.TXT", "PM002.TXT"}).Prepare([] {
+        const rlimit limit{12000, 12000};
+        (void)::setrlimit(RLIMIT_FSIZE, &limit);
+      }));
   EXPECT_EQ(1, run.status);
   const std::string output = ReadFile(dir_ / "out.txt");
   const std::size_t written = CountOf(output, "\r\nTY  - JOUR\r\n");
-  EXPECT_EQ("tagwise-convert: Invalid file handle Cannot write output or log file.\n"
-            "tagwise-convert: The run stopped at reference " + std::to_string(written + 1) +
-                " of PM001.TXT; the files after it were not converted.\n",
-            run.stderrText);
+  EXPECT_EQ(
+      "tagwise-convert: Invalid file handle Cannot write output or log file.\n"
+      "tagwise-convert: The run stopped at reference " +
+          std::to_string(written + 1) + " of PM001.TXT; the files after it were not converted.\n",
+      run.stderrText);
   EXPECT_TRUE(HoldsWholeRecordsOnly(output));
   EXPECT_EQ(std::string::npos, output.find("Title 1001"));
   EXPECT_EQ(std::string::npos, ReadFile(dir_ / "out.LOG").find("PM002.TXT"));
@@ -174,9 +180,9 @@ TEST_F(ProcessFaultsTest, RunningOutOfMemoryEndsTheTaskAfterItsWholeRecords) {
   input += PubMedReferences(151, 300);
   WriteFile(dir_ / "PM001.TXT", input);
   const Finished run = RunConvert(dir_, Convert({"-q", "-o", "out.txt", "PM001.TXT"}).Prepare([] {
-                                           const rlimit limit{52'000 << 10, 52'000 << 10};
-                                           (void)::setrlimit(RLIMIT_AS, &limit);
-                                         }));
+    const rlimit limit{52'000 << 10, 52'000 << 10};
+    (void)::setrlimit(RLIMIT_AS, &limit);
+  }));
   if (run.status == 0) GTEST_SKIP() << "the limit left enough memory on this system";
   EXPECT_EQ(1, run.status);
   EXPECT_EQ("tagwise-convert: Windows is out of memory\n", run.stderrText);
@@ -201,8 +207,9 @@ TEST_F(ProcessFaultsTest, ASecondConversionOnTheSameOutputFailsOrWaits) {
 
   const Finished busy = RunConvert(dir_, Convert({"-q", "-o", "out.txt", "PM002.TXT"}));
   EXPECT_EQ(1, busy.status);
-  EXPECT_EQ("tagwise-convert: Cannot write to out.txt: it is being written by another conversion.\n",
-            busy.stderrText);
+  EXPECT_EQ(
+      "tagwise-convert: Cannot write to out.txt: it is being written by another conversion.\n",
+      busy.stderrText);
   const pid_t waiting =
       StartConvert(dir_, Convert({"-q", "--wait", "-o", "out.txt", "PM002.TXT"}), "3");
   ::usleep(200'000);
@@ -286,9 +293,11 @@ TEST_F(ProcessFaultsTest, TheOutputIsNeverItsOwnLogAndOverwriteChecksTheInputsFi
     std::vector<std::string> args;
     const char* message;
   } kCases[] = {
-      {"an output that is its own log", {"-o", "same.LOG", "PM001.TXT"},
+      {"an output that is its own log",
+       {"-o", "same.LOG", "PM001.TXT"},
        "tagwise-convert: Cannot write to same.LOG.\n"},
-      {"an overwrite with a mistyped input", {"--overwrite", "-o", "out.txt", "PM001.TXT", "PM01.TXT"},
+      {"an overwrite with a mistyped input",
+       {"--overwrite", "-o", "out.txt", "PM001.TXT", "PM01.TXT"},
        "tagwise-convert: Cannot read from PM01.TXT: No such file or directory.\n"},
   };
   for (const auto& c : kCases) {
@@ -310,7 +319,8 @@ TEST_F(ProcessFaultsTest, TheLogIsNamedAfterTheOutputFileName) {
   const struct {
     const char* output;
     const char* log;
-  } kCases[] = {{"./refs", "refs.LOG"}, {"refs.d/out", "refs.d/out.LOG"}, {"sub/d/out.ris", "sub/d/out.LOG"}};
+  } kCases[] = {
+      {"./refs", "refs.LOG"}, {"refs.d/out", "refs.d/out.LOG"}, {"sub/d/out.ris", "sub/d/out.LOG"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.output);
     EXPECT_EQ(0, RunConvert(dir_, Convert({"-q", "-o", c.output, "PM001.TXT"})).status);
@@ -324,13 +334,16 @@ TEST_F(ProcessFaultsTest, SettingsAreCheckedBeforeTheyAreUsed) {
   WriteFile(dir_ / "PM001.TXT", PubMedReferences(1, 1));
   WriteFile(dir_ / "bad.ini", "[Tagwise]\nRMVersion=2147483647\nDefFilter=-5\nAutoDetect=banana\n");
   WriteFile(dir_ / "big.ini", "[Tagwise]\n" + std::string(2 << 20, ';'));
-  const Finished bad = RunConvert(dir_, Convert({"-q", "--config", "bad.ini", "-o", "out.txt", "PM001.TXT"}));
+  const Finished bad =
+      RunConvert(dir_, Convert({"-q", "--config", "bad.ini", "-o", "out.txt", "PM001.TXT"}));
   EXPECT_EQ(0, bad.status);
-  EXPECT_EQ("tagwise-convert: bad.ini: AutoDetect=banana is not a number; the default 1 is used.\n"
-            "tagwise-convert: bad.ini: RMVersion=2147483647 is out of range (0 to 3); the default 0 is used.\n"
-            "tagwise-convert: bad.ini: DefFilter=-5 names no data source (0 to 6); files without a known "
-            "prefix are converted with no filter.\n",
-            bad.stderrText);
+  EXPECT_EQ(
+      "tagwise-convert: bad.ini: AutoDetect=banana is not a number; the default 1 is used.\n"
+      "tagwise-convert: bad.ini: RMVersion=2147483647 is out of range (0 to 3); the default 0 is "
+      "used.\n"
+      "tagwise-convert: bad.ini: DefFilter=-5 names no data source (0 to 6); files without a known "
+      "prefix are converted with no filter.\n",
+      bad.stderrText);
   EXPECT_TRUE(ReadFile(dir_ / "out.LOG").starts_with(HEADER));
   EXPECT_EQ(1u, CountOf(ReadFile(dir_ / "out.txt"), "\r\nTY  - JOUR\r\n"));
 
@@ -343,7 +356,8 @@ TEST_F(ProcessFaultsTest, SettingsAreCheckedBeforeTheyAreUsed) {
   };
   for (const auto& c : kRefused) {
     SCOPED_TRACE(c.config);
-    const Finished run = RunConvert(dir_, Convert({"-q", "--config", c.config, "-o", "x.txt", "PM001.TXT"}));
+    const Finished run =
+        RunConvert(dir_, Convert({"-q", "--config", c.config, "-o", "x.txt", "PM001.TXT"}));
     EXPECT_EQ(2, run.status);
     EXPECT_NE(std::string::npos, run.stderrText.find(c.message)) << run.stderrText;
     EXPECT_FALSE(fs::exists(dir_ / "x.txt"));
@@ -354,14 +368,15 @@ TEST_F(ProcessFaultsTest, MessagesGiveTheReasonAndClosedStreamsNeverReachTheOutp
   WriteFile(dir_ / "PM001.TXT", PubMedReferences(1, 2));
   const Finished missingDir = RunConvert(dir_, Convert({"-q", "-o", "no/out.txt", "PM001.TXT"}));
   EXPECT_EQ(1, missingDir.status);
-  EXPECT_EQ("tagwise-convert: Cannot write to no/out.txt: No such file or directory.\n"
-            "tagwise-convert: Cannot write to no/out.LOG: No such file or directory.\n",
-            missingDir.stderrText);
+  EXPECT_EQ(
+      "tagwise-convert: Cannot write to no/out.txt: No such file or directory.\n"
+      "tagwise-convert: Cannot write to no/out.LOG: No such file or directory.\n",
+      missingDir.stderrText);
 
   // With standard output and error closed, the first files opened would
   // take their numbers: the summary and the messages must not land there.
-  const Finished closed = RunConvert(dir_, Convert({"-o", "out.txt", "PM001.TXT", "missing.TXT"})
-                                                .CloseStandardStreams());
+  const Finished closed = RunConvert(
+      dir_, Convert({"-o", "out.txt", "PM001.TXT", "missing.TXT"}).CloseStandardStreams());
   EXPECT_EQ(1, closed.status);
   const std::string output = ReadFile(dir_ / "out.txt");
   EXPECT_TRUE(HoldsWholeRecordsOnly(output)) << output;
@@ -374,9 +389,9 @@ TEST_F(ProcessFaultsTest, MessagesGiveTheReasonAndClosedStreamsNeverReachTheOutp
   ::close(ends[0]);
   const int pipeEnd = ends[1];
   const pid_t pid = StartConvert(dir_, Convert({"-o", "out2.txt", "PM001.TXT"}).Prepare([pipeEnd] {
-                                          std::signal(SIGPIPE, SIG_DFL);
-                                          ::dup2(pipeEnd, 1);
-                                        }));
+    std::signal(SIGPIPE, SIG_DFL);
+    ::dup2(pipeEnd, 1);
+  }));
   ::close(ends[1]);
   const Finished piped = Collect(dir_, WaitFor(pid));
   EXPECT_EQ(1, piped.status);
@@ -400,7 +415,8 @@ TEST_F(ProcessFaultsTest, ControlCharactersOfANameAreEscapedOnATerminal) {
   for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
   ::close(terminal);
   EXPECT_EQ(1, WaitFor(pid));
-  EXPECT_NE(std::string::npos, shown.find("Cannot read from PM\\x1b[2J.TXT: No such file or directory."))
+  EXPECT_NE(std::string::npos,
+            shown.find("Cannot read from PM\\x1b[2J.TXT: No such file or directory."))
       << shown;
   EXPECT_EQ(std::string::npos, shown.find('\x1b'));
 }
@@ -417,10 +433,11 @@ TEST_F(ProcessFaultsTest, TheReportLinesThatFitOnAFullDiskAreKeptWhole) {
   const std::size_t reportAt = full.find(firstLine);
   ASSERT_NE(std::string::npos, reportAt);
   const rlim_t size = reportAt + firstLine.size() + 5;
-  const Finished run = RunConvert(dir_, Convert({"-q", "-o", "out.txt", "PM001.TXT"}).Prepare([size] {
-                                           const rlimit limit{size, size};
-                                           (void)::setrlimit(RLIMIT_FSIZE, &limit);
-                                         }));
+  const Finished run =
+      RunConvert(dir_, Convert({"-q", "-o", "out.txt", "PM001.TXT"}).Prepare([size] {
+        const rlimit limit{size, size};
+        (void)::setrlimit(RLIMIT_FSIZE, &limit);
+      }));
   EXPECT_EQ(full.substr(0, reportAt + firstLine.size()), ReadFile(dir_ / "out.LOG"));
   (void)run;
 }

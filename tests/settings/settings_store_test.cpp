@@ -15,9 +15,7 @@ namespace {
 
 class SettingsStoreTest : public ::testing::Test {
  protected:
-  std::string PathOf(const char* name) const {
-    return dir_.path().toStdString() + "/" + name;
-  }
+  std::string PathOf(const char* name) const { return dir_.path().toStdString() + "/" + name; }
   void WriteFile(const std::string& path, const std::string& text) const {
     std::ofstream(path, std::ios::binary) << text;
   }
@@ -120,8 +118,8 @@ TEST_F(SettingsStoreTest, VersionsSixToEightAndTodayAreKeptAnyOtherGivesTheDefau
   const struct {
     const char* stored;
     int read;
-  } cases[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 0}, {"-1", 0},
-               {"2147483647", 0}, {"99999999999", 0}, {"today", 0}};
+  } cases[] = {{"0", 0},  {"1", 1},          {"2", 2},           {"3", 3},    {"4", 0},
+               {"-1", 0}, {"2147483647", 0}, {"99999999999", 0}, {"today", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
     // A file per case: the store may keep a file it has read in memory.
@@ -149,9 +147,9 @@ TEST_F(SettingsStoreTest, WritesAllTenKeysAsDecimalTextAndReadsThemBack) {
 
   const std::string text = ReadFile(path);
   EXPECT_NE(std::string::npos, text.find("[Tagwise]"));
-  for (const char* line : {"Sound=7", "Notify=0", "RMVersion=2", "ErrorTag=1", "ErrorAuthor=0",
-                           "AutoDetect=0", "DefFilter=5", "StayOnTop=1", "SkipDuplicates=1",
-                           "DefOutfile="}) {
+  for (const char* line :
+       {"Sound=7", "Notify=0", "RMVersion=2", "ErrorTag=1", "ErrorAuthor=0", "AutoDetect=0",
+        "DefFilter=5", "StayOnTop=1", "SkipDuplicates=1", "DefOutfile="}) {
     SCOPED_TRACE(line);
     EXPECT_NE(std::string::npos, text.find(std::string("\n") + line));
   }
@@ -199,9 +197,9 @@ TEST_F(SettingsStoreTest, FileDifferingInOneKeyIsWrittenWhole) {
     const char* written;  // a line the file holds afterwards
   } cases[] = {
       {"DefOutfile=a,b\nSound=0\n", "DefOutfile=\"a,b\""},  // unquoted: read as a list
-      {"DefOutfile=a,b\nSound=0x\n", "Sound=0"},           // reads as 0, but not as text
+      {"DefOutfile=a,b\nSound=0x\n", "Sound=0"},            // reads as 0, but not as text
       {"DefOutfile=a,b\n", "Sound=0"},                      // missing
-      {"DefOutfile=a,b\nSound=1\n", "Sound=0"},            // different
+      {"DefOutfile=a,b\nSound=1\n", "Sound=0"},             // different
   };
   Settings settings;
   settings.DefOutfile = "a,b";

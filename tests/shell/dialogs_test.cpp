@@ -28,8 +28,9 @@ namespace {
 
 QString Describe(const QWidget* widget) {
   const auto* label = qobject_cast<const QLabel*>(widget);
-  return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(widget->metaObject()->className()),
-                                          label ? label->text() : widget->objectName());
+  return QStringLiteral("%1 \"%2\"")
+      .arg(QString::fromLatin1(widget->metaObject()->className()),
+           label ? label->text() : widget->objectName());
 }
 
 // What a user would see as broken: a widget that covers a sibling, one
@@ -39,7 +40,8 @@ QStringList LayoutFaults(const QWidget& parent) {
   QStringList faults;
   QList<QWidget*> children;
   for (QObject* object : parent.children()) {
-    if (auto* child = qobject_cast<QWidget*>(object); child && !child->isWindow()) children.append(child);
+    if (auto* child = qobject_cast<QWidget*>(object); child && !child->isWindow())
+      children.append(child);
   }
   const QRect inside = parent.isWindow() ? parent.rect() : parent.contentsRect();
   for (qsizetype i = 0; i < children.size(); ++i) {
@@ -51,8 +53,10 @@ QStringList LayoutFaults(const QWidget& parent) {
       }
     }
     if (const auto* label = qobject_cast<const QLabel*>(child)) {
-      const int need = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
-      if (!label->wordWrap() && label->sizeHint().width() > label->width() && label->toolTip().isEmpty()) {
+      const int need =
+          label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+      if (!label->wordWrap() && label->sizeHint().width() > label->width() &&
+          label->toolTip().isEmpty()) {
         faults.append(Describe(child) + " is cut across");
       }
       if (need > label->height()) faults.append(Describe(child) + " is cut below");
@@ -140,13 +144,25 @@ class DialogsTest : public QObject {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("after");
     QTest::addColumn<QString>("headerVersion");
-    QTest::newRow("8 to 7") << 2 << "1013" << "1014" << "1" << 1 << "RefMan7";
-    QTest::newRow("6 to 8") << 0 << "1012" << "1013" << "1" << 2 << "RefMan8";
-    QTest::newRow("6 to today") << 0 << "1012" << "1015" << "1" << 3 << "RIS";
-    QTest::newRow("today to 7") << 3 << "1015" << "1014" << "1" << 1 << "RefMan7";
-    QTest::newRow("cancel") << 1 << "1014" << "1012" << "2" << 1 << "RefMan7";
+    QTest::newRow("8 to 7") << 2 << "1013"
+                            << "1014"
+                            << "1" << 1 << "RefMan7";
+    QTest::newRow("6 to 8") << 0 << "1012"
+                            << "1013"
+                            << "1" << 2 << "RefMan8";
+    QTest::newRow("6 to today") << 0 << "1012"
+                                << "1015"
+                                << "1" << 3 << "RIS";
+    QTest::newRow("today to 7") << 3 << "1015"
+                                << "1014"
+                                << "1" << 1 << "RefMan7";
+    QTest::newRow("cancel") << 1 << "1014"
+                            << "1012"
+                            << "2" << 1 << "RefMan7";
     // A value typed into the settings selects none; OK then stores 8.
-    QTest::newRow("none selected") << 5 << "" << "" << "1" << 2 << "RefMan8";
+    QTest::newRow("none selected") << 5 << ""
+                                   << ""
+                                   << "1" << 2 << "RefMan8";
   }
   void versionBox() {
     QFETCH(int, stored);
@@ -184,7 +200,9 @@ class DialogsTest : public QObject {
     QCOMPARE(dialog.findChild<QLabel*>("1007")->text(), QStringLiteral("2"));
     QVERIFY(dialog.findChild<QLabel*>("1015") == nullptr);
     stats.DuplicatesSkipped = 17;
-    QCOMPARE(ResultDialog(nullptr, stats, "rm000.txt", "rm000.LOG", true).findChild<QLabel*>("1015")->text(),
+    QCOMPARE(ResultDialog(nullptr, stats, "rm000.txt", "rm000.LOG", true)
+                 .findChild<QLabel*>("1015")
+                 ->text(),
              QStringLiteral("17"));
 
     UrlCatcher catcher;
@@ -203,11 +221,14 @@ class DialogsTest : public QObject {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QVERIFY(openAfterEscape);
     QVERIFY(openAfterViewLog);
-    QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(QDir::current().absoluteFilePath("rm000.LOG"))});
+    QCOMPARE(catcher.opened,
+             QList<QUrl>{QUrl::fromLocalFile(QDir::current().absoluteFilePath("rm000.LOG"))});
     QVERIFY(!dialog.isVisible());
     // The files are named in full, not relative to a folder the user never chose.
-    QCOMPARE(dialog.findChild<QLabel*>("OutputPath")->toolTip(), QDir::current().absoluteFilePath("rm000.txt"));
-    QCOMPARE(dialog.findChild<QLabel*>("LogPath")->toolTip(), QDir::current().absoluteFilePath("rm000.LOG"));
+    QCOMPARE(dialog.findChild<QLabel*>("OutputPath")->toolTip(),
+             QDir::current().absoluteFilePath("rm000.txt"));
+    QCOMPARE(dialog.findChild<QLabel*>("LogPath")->toolTip(),
+             QDir::current().absoluteFilePath("rm000.LOG"));
 
     // The title bar's close button does what Close does.
     ResultDialog again(nullptr, stats, "rm000.txt", "rm000.LOG");
@@ -277,7 +298,8 @@ class DialogsTest : public QObject {
     const QStringList faults = LayoutFaults(dialog);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     QStringList prefixes;
-    for (auto* label : dialog.findChild<QGroupBox*>()->findChildren<QLabel*>()) prefixes.append(label->text());
+    for (auto* label : dialog.findChild<QGroupBox*>()->findChildren<QLabel*>())
+      prefixes.append(label->text());
     QCOMPARE(prefixes, (QStringList{"BM: BioMedNet", "CC: Current Contents", "GM: Grateful Med",
                                     "HG: HealthGate", "KF: Knowledge Finder", "PM: PubMed",
                                     "ML: MEDLINE (PubMed today)"}));

@@ -35,7 +35,9 @@ class MainWindowTest : public QObject {
 
  private:
   QString Path(const QString& name) const { return dir_->filePath(name); }
-  std::string SettingsPath() const { return Path(QStringLiteral("config/tagwise.ini")).toStdString(); }
+  std::string SettingsPath() const {
+    return Path(QStringLiteral("config/tagwise.ini")).toStdString();
+  }
 
   // The window over the settings file; during task number hookTask (from 1)
   // action is posted at the hookPump-th pump.
@@ -68,7 +70,8 @@ class MainWindowTest : public QObject {
   QStringList ReportedCounts() const {
     QStringList counts;
     for (const QString& line : ReadAll(Path("rm000.LOG")).split("\r\n")) {
-      if (line.contains(" Reference(s) were converted with ")) counts.append(line.section(' ', 0, 0));
+      if (line.contains(" Reference(s) were converted with "))
+        counts.append(line.section(' ', 0, 0));
     }
     return counts;
   }
@@ -95,7 +98,8 @@ class MainWindowTest : public QObject {
   void cleanup() {
     window_.reset();
     QCOMPARE(answers_->Unused(), 0);
-    for (const QString& seen : answers_->Seen()) QVERIFY2(!seen.startsWith("UNEXPECTED"), qPrintable(seen));
+    for (const QString& seen : answers_->Seen())
+      QVERIFY2(!seen.startsWith("UNEXPECTED"), qPrintable(seen));
     answers_.reset();
     QDir::setCurrent(QDir::tempPath());
     dir_.reset();
@@ -111,7 +115,7 @@ class MainWindowTest : public QObject {
     const struct {
       MenuCommand command;
       bool checked;
-    } marks[] = {{CMD_SOUND, false},       {CMD_NOTIFY, true},        {CMD_ERROR_TAG, false},
+    } marks[] = {{CMD_SOUND, false},       {CMD_NOTIFY, true},       {CMD_ERROR_TAG, false},
                  {CMD_ERROR_AUTHOR, true}, {CMD_STAY_ON_TOP, false}, {CMD_HALT, false}};
     for (const auto& mark : marks) QCOMPARE(w.Action(mark.command)->isChecked(), mark.checked);
     QVERIFY(!w.Action(CMD_DELETE_TASK)->isEnabled());
@@ -123,9 +127,9 @@ class MainWindowTest : public QObject {
 
     window_.reset();
     const QString ini = ReadAll(QString::fromStdString(SettingsPath()));
-    for (const char* line : {"DefOutfile=rm000.txt", "Sound=0", "Notify=1", "RMVersion=0",
-                             "ErrorTag=0", "ErrorAuthor=1", "AutoDetect=1", "DefFilter=0",
-                             "StayOnTop=0"}) {
+    for (const char* line :
+         {"DefOutfile=rm000.txt", "Sound=0", "Notify=1", "RMVersion=0", "ErrorTag=0",
+          "ErrorAuthor=1", "AutoDetect=1", "DefFilter=0", "StayOnTop=0"}) {
       QVERIFY2(ini.contains(QLatin1String(line)), line);
     }
   }
@@ -168,13 +172,15 @@ class MainWindowTest : public QObject {
     answers_->Then([&](QWidget* result) {
       titleAtResult = w.windowTitle();
       listedAtResult = w.TaskList()->count();
-      for (const char* id : {"1009", "1008", "1011", "1006", "1007"}) counters.append(LabelText(result, id));
+      for (const char* id : {"1009", "1008", "1011", "1006", "1007"})
+        counters.append(LabelText(result, id));
       ModalAnswerer::Click(result, "1");
     });
     QVERIFY(Drop(DropTarget(), inputs));
     QTRY_COMPARE(answers_->Unused(), 0);
     QTRY_COMPARE(w.Queue().PendingTasks(), 0);
-    QCOMPARE(titlesAtStart_, (QStringList{"Tagwise (3 to do)", "Tagwise (2 to do)", "Tagwise (1 to do)"}));
+    QCOMPARE(titlesAtStart_,
+             (QStringList{"Tagwise (3 to do)", "Tagwise (2 to do)", "Tagwise (1 to do)"}));
     QCOMPARE(titleAtResult, QStringLiteral("Tagwise (1 to do)"));
     QCOMPARE(listedAtResult, 1);
     QCOMPARE(counters, (QStringList{"3", "6", "0", "0", "0"}));
@@ -457,10 +463,15 @@ class MainWindowTest : public QObject {
     QCOMPARE(seen.size(), 6);
     QVERIFY(seen[0].startsWith("ClearOutFileBox"));
     const QString stop = QString::number(QMessageBox::Critical);
-    QCOMPARE(seen[1], " | Tagwise | Cannot overwrite log file (probably opened by another app). | " + stop);
-    QCOMPARE(seen[2], " | Tagwise | Cannot overwrite output file (probably opened by another app). | " + stop);
-    QCOMPARE(seen[3], " | Tagwise | Cannot delete log file (probably opened by another app). | " + stop);
-    QCOMPARE(seen[4], " | Tagwise | Cannot delete output file (probably opened by another app). | " + stop);
+    QCOMPARE(seen[1],
+             " | Tagwise | Cannot overwrite log file (probably opened by another app). | " + stop);
+    QCOMPARE(
+        seen[2],
+        " | Tagwise | Cannot overwrite output file (probably opened by another app). | " + stop);
+    QCOMPARE(seen[3],
+             " | Tagwise | Cannot delete log file (probably opened by another app). | " + stop);
+    QCOMPARE(seen[4],
+             " | Tagwise | Cannot delete output file (probably opened by another app). | " + stop);
     QCOMPARE(ReportedCounts(), (QStringList{"20", "3"}));
     QCOMPARE(ReadAll(Path("rm000.txt")).count("ER  - "), 23);
 
@@ -481,7 +492,8 @@ class MainWindowTest : public QObject {
       const std::string path = FromQPath(Path(name));
       int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
       QVERIFY(fd >= 0);
-      QCOMPARE(LockForWriting(fd, path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, false), LOCK_TAKEN);
+      QCOMPARE(LockForWriting(fd, path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, false),
+               LOCK_TAKEN);
       held.push_back(fd);
     }
     answers_->Press("1")
@@ -499,12 +511,17 @@ class MainWindowTest : public QObject {
     const QStringList& seen = answers_->Seen();
     const QString stop = QString::number(QMessageBox::Critical);
     QCOMPARE(seen.size(), 7);
-    QCOMPARE(seen[1], " | Tagwise | Cannot overwrite log file (probably opened by another app). | " + stop);
-    QCOMPARE(seen[2], " | Tagwise | Cannot overwrite output file (probably opened by another app). | " + stop);
+    QCOMPARE(seen[1],
+             " | Tagwise | Cannot overwrite log file (probably opened by another app). | " + stop);
+    QCOMPARE(
+        seen[2],
+        " | Tagwise | Cannot overwrite output file (probably opened by another app). | " + stop);
     // The queued task found the files busy and wrote nothing into them.
     QVERIFY(seen[3].contains("is being written by another conversion."));
-    QCOMPARE(seen[5], " | Tagwise | Cannot delete log file (probably opened by another app). | " + stop);
-    QCOMPARE(seen[6], " | Tagwise | Cannot delete output file (probably opened by another app). | " + stop);
+    QCOMPARE(seen[5],
+             " | Tagwise | Cannot delete log file (probably opened by another app). | " + stop);
+    QCOMPARE(seen[6],
+             " | Tagwise | Cannot delete output file (probably opened by another app). | " + stop);
     QVERIFY(QFile::exists(Path("rm000.txt")));
     QVERIFY(QFile::exists(Path("rm000.LOG")));
   }
@@ -528,8 +545,9 @@ class MainWindowTest : public QObject {
     w.Action(CMD_VIEW_OUTPUT)->trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     // Relative paths are taken against the current directory.
-    QCOMPARE(catcher.opened, (QList<QUrl>{QUrl::fromLocalFile(QDir::current().absoluteFilePath("rm000.LOG")),
-                                          QUrl::fromLocalFile(QDir::current().absoluteFilePath("rm000.txt"))}));
+    QCOMPARE(catcher.opened,
+             (QList<QUrl>{QUrl::fromLocalFile(QDir::current().absoluteFilePath("rm000.LOG")),
+                          QUrl::fromLocalFile(QDir::current().absoluteFilePath("rm000.txt"))}));
   }
 
   void currentWithEmptyQueue() {
@@ -556,7 +574,8 @@ class MainWindowTest : public QObject {
     QVERIFY(Drop(DropTarget(), {WriteInput(Path("PM1.TXT"), 1)}));
     QTRY_COMPARE(answers_->Unused(), 0);
     QTRY_COMPARE(w.Queue().PendingTasks(), 0);
-    QVERIFY(ReadAll(Path("rm000.LOG")).contains("\r\nTagwise (2.2/RefMan7) log for input file:\r\n"));
+    QVERIFY(
+        ReadAll(Path("rm000.LOG")).contains("\r\nTagwise (2.2/RefMan7) log for input file:\r\n"));
   }
 
   void outputFileDialog_data() {
@@ -576,13 +595,18 @@ class MainWindowTest : public QObject {
       const char* what;
       std::function<void()> open;
     } cases[] = {
-        {"overwrite question of files named at start", [&] {
+        {"overwrite question of files named at start",
+         [&] {
            w.QueueFilesWhenShown({input});
            QTest::qWait(20);
            w.show();
          }},
         {"overwrite question of a drop", [&] { QVERIFY(Drop(DropTarget(), {input})); }},
-        {"message box", [&] { w.Action(CMD_CLEAR)->trigger(); w.Action(CMD_CURRENT)->trigger(); }},
+        {"message box",
+         [&] {
+           w.Action(CMD_CLEAR)->trigger();
+           w.Action(CMD_CURRENT)->trigger();
+         }},
         {"dialog of the menu", [&] { w.Action(CMD_RM_VERSION)->trigger(); }},
     };
     for (const auto& c : cases) {
@@ -594,8 +618,10 @@ class MainWindowTest : public QObject {
       });
       c.open();
       QTRY_COMPARE(answers_->Unused(), 0);
-      QVERIFY2(offset.manhattanLength() <= 4,
-             qPrintable(QStringLiteral("%1: off by %2, %3").arg(c.what).arg(offset.x()).arg(offset.y())));
+      QVERIFY2(
+          offset.manhattanLength() <= 4,
+          qPrintable(
+              QStringLiteral("%1: off by %2, %3").arg(c.what).arg(offset.x()).arg(offset.y())));
       WriteInput(Path("rm000.txt"), 1);
     }
   }
@@ -647,9 +673,11 @@ class MainWindowTest : public QObject {
     QVERIFY(Drop(DropTarget(), {input}));
     QTRY_COMPARE(w.Queue().PendingTasks(), 1);
     const QListWidgetItem* entry = w.TaskList()->item(0);
-    QVERIFY2(entry->text().startsWith("pubmed-heart-failure-set.txt \u2014 "), qPrintable(entry->text()));
+    QVERIFY2(entry->text().startsWith("pubmed-heart-failure-set.txt \u2014 "),
+             qPrintable(entry->text()));
     QVERIFY(entry->text().contains(QChar(0x2026)));
-    QVERIFY(w.TaskList()->fontMetrics().horizontalAdvance(entry->text()) < w.TaskList()->viewport()->width());
+    QVERIFY(w.TaskList()->fontMetrics().horizontalAdvance(entry->text()) <
+            w.TaskList()->viewport()->width());
     QCOMPARE(entry->toolTip(), input);
   }
 
@@ -719,7 +747,8 @@ class MainWindowTest : public QObject {
         launches[i].start(QStringLiteral(TAGWISE_PROGRAM), {inputs[i]});
       }
       const auto ended = [&] {
-        return int(launches[0].state() == QProcess::NotRunning) + int(launches[1].state() == QProcess::NotRunning);
+        return int(launches[0].state() == QProcess::NotRunning) +
+               int(launches[1].state() == QProcess::NotRunning);
       };
       QTRY_COMPARE_WITH_TIMEOUT(ended(), 1, 20000);
       QTest::qWait(300);
@@ -767,7 +796,8 @@ class MainWindowTest : public QObject {
     });
     w.Action(CMD_OUTPUT_FILE)->trigger();
     QCOMPARE(filters, (QStringList{"Text Files (*.txt)", "All Files (*.*)"}));
-    QCOMPARE(w.State().settings.DefOutfile, confirm ? chosen.toStdString() : std::string("rm000.txt"));
+    QCOMPARE(w.State().settings.DefOutfile,
+             confirm ? chosen.toStdString() : std::string("rm000.txt"));
     QCOMPARE(w.State().outputPath, std::string("rm000.txt"));  // until the next task starts
   }
 };

@@ -26,10 +26,11 @@ inline QString WriteInput(const QString& path, int count) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return {};
   for (int i = 1; i <= count; ++i) {
-    file.write(QStringLiteral("PMID- %1\r\nAU  - Smith JA\r\nTI  - Title number %1.\r\n"
-                              "PT  - Journal Article\r\nSO  - Am J Med 1995 Mar;98(3):201-9\r\n\r\n")
-                   .arg(i)
-                   .toLatin1());
+    file.write(
+        QStringLiteral("PMID- %1\r\nAU  - Smith JA\r\nTI  - Title number %1.\r\n"
+                       "PT  - Journal Article\r\nSO  - Am J Med 1995 Mar;98(3):201-9\r\n\r\n")
+            .arg(i)
+            .toLatin1());
   }
   return QFileInfo(path).absoluteFilePath();
 }

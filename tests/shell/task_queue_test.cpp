@@ -13,9 +13,12 @@ TEST(TitleForTest, CountsTasksToDo) {
   const struct {
     int pending;
     const char* title;
-  } cases[] = {{-1, "Tagwise Reference Converter"}, {0, "Tagwise Reference Converter"},
-               {1, "Tagwise (1 to do)"},           {3, "Tagwise (3 to do)"},
-               {999, "Tagwise (999 to do)"},       {1000, "Tagwise (lot to do)"},
+  } cases[] = {{-1, "Tagwise Reference Converter"},
+               {0, "Tagwise Reference Converter"},
+               {1, "Tagwise (1 to do)"},
+               {3, "Tagwise (3 to do)"},
+               {999, "Tagwise (999 to do)"},
+               {1000, "Tagwise (lot to do)"},
                {40000, "Tagwise (lot to do)"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pending);
@@ -52,11 +55,16 @@ TEST(TaskQueueTest, RunsAllTasksAndShowsResultBeforeLastEntryGoes) {
   for (const char* path : {"/a/PM1.TXT", "/a/PM2.TXT", "/a/PM3.TXT"}) queue.Add(path);
   RecordingHost host(queue);
   queue.Run(host);
-  const std::vector<std::string> expected = {
-      "run /a/PM1.TXT Tagwise (3 to do)", "Tagwise (2 to do)",
-      "run /a/PM2.TXT Tagwise (2 to do)", "Tagwise (1 to do)",
-      "run /a/PM3.TXT Tagwise (1 to do)", "grey", "beep", "result, 1 listed", "reset",
-      "Tagwise Reference Converter"};
+  const std::vector<std::string> expected = {"run /a/PM1.TXT Tagwise (3 to do)",
+                                             "Tagwise (2 to do)",
+                                             "run /a/PM2.TXT Tagwise (2 to do)",
+                                             "Tagwise (1 to do)",
+                                             "run /a/PM3.TXT Tagwise (1 to do)",
+                                             "grey",
+                                             "beep",
+                                             "result, 1 listed",
+                                             "reset",
+                                             "Tagwise Reference Converter"};
   EXPECT_EQ(expected, host.calls);
   EXPECT_EQ(0u, queue.Size());
   EXPECT_EQ(0, queue.PendingTasks());
@@ -71,9 +79,14 @@ TEST(TaskQueueTest, FilesAddedDuringATaskRunInTheSameRunAndNestedRunsReturn) {
     if (path == "one") queue.Add("two");
   };
   queue.Run(host);
-  const std::vector<std::string> expected = {
-      "run one Tagwise (1 to do)", "Tagwise (1 to do)", "run two Tagwise (1 to do)", "grey",
-      "beep", "result, 1 listed", "reset", "Tagwise Reference Converter"};
+  const std::vector<std::string> expected = {"run one Tagwise (1 to do)",
+                                             "Tagwise (1 to do)",
+                                             "run two Tagwise (1 to do)",
+                                             "grey",
+                                             "beep",
+                                             "result, 1 listed",
+                                             "reset",
+                                             "Tagwise Reference Converter"};
   EXPECT_EQ(expected, host.calls);
 }
 
