@@ -10,18 +10,15 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/console_host.h"
+#include "cli/convert_options.h"
 #include "cli/each_output.h"
 #include "cli/run_summary.h"
 #include "cli/terminal_text.h"
-#include "core/sources.h"
-#include "core/tag_shape.h"
-#include "core/version.h"
 #include "engine/convert_task.h"
 #include "engine/task_setup.h"
 #include "settings/settings_store.h"
@@ -33,32 +30,6 @@ namespace {
 constexpr int EXIT_TASK_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_INTERRUPTED = 130;
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ToCapital(a[i]) != ToCapital(b[i])) return false;
-  }
-  return true;
-}
-
-std::optional<SourceType> SourceByName(std::string_view text) {
-  for (const SourceInfo& info : SOURCES) {
-    if (EqualsIgnoringCase(text, info.prefix) || EqualsIgnoringCase(text, info.name)) {
-      return info.source;
-    }
-  }
-  return std::nullopt;
-}
-
-std::string SourceList() {
-  std::string list;
-  for (const SourceInfo& info : SOURCES) {
-    if (!list.empty()) list += ", ";
-    list += std::string(info.prefix) + " (" + std::string(info.name) + ")";
-  }
-  return list;
-}
 
 // Deletes the files of paths in their order (a log before its output, as
 // the window does when the user chooses to overwrite). A file that does not
@@ -133,68 +104,9 @@ bool Readable(const std::string& path) {
          ::access(path.c_str(), R_OK) == 0;
 }
 
-// What the command line was asked for.
-struct Options {
-  std::vector<std::string> files;
-  std::optional<std::string> output, log, outputDir, source, config, rmVersion;
-  std::optional<bool> errorTag, errorAuthor, report, skipDuplicates;
-  std::optional<std::int64_t> split;
-  std::optional<std::string> summaryJson;
-  bool each = false, append = false, overwrite = false, quiet = false, wait = false;
-
-  bool OutputOnStdout() const { return output && *output == "-"; }
-  bool LogOnStdout() const { return log && *log == "-"; }
-  bool SummaryJsonOnStdout() const { return summaryJson && *summaryJson == "-"; }
-  // The log goes to standard error when the records go to standard output
-  // and no log is named.
-  bool LogOnStderr() const { return OutputOnStdout() && !log; }
-  // The log that every task writes instead of its own: a file, or an empty
-  // text for a stream; none when each task has its own.
-  std::optional<std::string> SharedLog() const {
-    if (log) return *log == "-" ? std::string() : *log;
-    if (LogOnStderr()) return std::string();
-    return std::nullopt;
-  }
-};
-
-// The checks that the option table cannot make. Returns the message of the
-// first that fails, or an empty text.
-std::string UsageProblem(const Options& options) {
-  const auto stdinCount = std::count(options.files.begin(), options.files.end(), "-");
-  if (stdinCount > 1) return "standard input (-) can be read only once.";
-  if (options.each && stdinCount > 0) {
-    return "--each names every output after its input, and standard input (-) has no name.";
-  }
-  if (options.OutputOnStdout() && options.LogOnStdout()) {
-    return "-o - and --log - cannot both write to standard output.";
-  }
-  // Standard output cannot be continued in numbered files.
-  if (options.OutputOnStdout() && options.split) {
-    return "--split needs an output file: standard output cannot be split.";
-  }
-  if (options.SummaryJsonOnStdout() && (options.OutputOnStdout() || options.LogOnStdout())) {
-    return "--summary-json - and the records or the log cannot both write to standard output.";
-  }
-  return {};
-}
-
-// A standard stream that the run reads or writes but that was closed at
-// the start, and now reads or writes /dev/null: nothing would be
-// converted, or every record or log entry lost, with exit status 0.
-// Returns the message, or an empty text.
-std::string ClosedStreamProblem(const Options& options, const ClosedStreams& closed) {
-  const bool readsStdin = std::count(options.files.begin(), options.files.end(), "-") > 0;
-  if (readsStdin && closed.input) return "Cannot read from standard input: it is closed.";
-  if ((options.OutputOnStdout() || options.LogOnStdout()) && closed.output) {
-    return "Cannot write to standard output: it is closed.";
-  }
-  if (options.LogOnStderr() && closed.error) return "Cannot write to standard error: it is closed.";
-  return {};
-}
-
 // Prints the summary to out; false when it cannot take it (a closed pipe),
 // which is then said on standard error.
-bool PrintSummary(std::FILE* out, const TaskState& state, const Options& options,
+bool PrintSummary(std::FILE* out, const TaskState& state, const ConvertOptions& options,
                   const std::vector<TaskSummary>& summaries) {
   const bool terminal = ::isatty(::fileno(out)) == 1;
   auto shown = [terminal](const std::string& text) {
@@ -248,108 +160,9 @@ bool PrintSummary(std::FILE* out, const TaskState& state, const Options& options
   return false;
 }
 
-// The option table: what --help lists and the manual page describes.
-void AddOptions(CLI::App& app, Options& options) {
-  app.set_version_flag("--version", std::string("tagwise-convert ") + VERSION);
-  // A pair of flags that turns a setting on or off for this run; neither
-  // leaves the stored setting as it is.
-  auto addToggle = [&app](const std::string& name, std::optional<bool>& value,
-                          const std::string& help) {
-    CLI::Option* on = app.add_flag_callback(
-        "--" + name, [&value] { value = true; }, help);
-    CLI::Option* off = app.add_flag_callback("--no-" + name, [&value] { value = false; });
-    on->excludes(off);
-  };
-
-  app.add_option("FILE", options.files, "Input files to convert; - reads standard input")
-      ->required();
-  CLI::Option* output =
-      app.add_option("-o,--output", options.output,
-                     "Output file (DefOutfile); the log is named after it; - writes the records to "
-                     "standard output, the log and the summary to standard error")
-          ->type_name("PATH");
-  app.add_option("--log", options.log,
-                 "Log file instead of the one named after the output; - is standard output")
-      ->type_name("PATH");
-  CLI::Option* each =
-      app.add_flag(
-             "--each", options.each,
-             "One output per input, named after it with the extension .ris, and its log beside "
-             "it; each starts empty unless --append")
-          ->excludes(output);
-  // The folder must exist; its check adds no name of its own to DIR.
-  CLI::Validator existingFolder = CLI::ExistingDirectory;
-  existingFolder.description("");
-  app.add_option("--output-dir", options.outputDir,
-                 "With --each: the folder of the outputs and their logs")
-      ->type_name("DIR")
-      ->check(existingFolder)
-      ->needs(each);
-  CLI::Option* append =
-      app.add_flag("--append", options.append, "With --each: append to the outputs that exist");
-  app.add_option("-s,--source", options.source,
-                 "Data source of every file, by name or prefix: " + SourceList())
-      ->type_name("SOURCE");
-  app.add_option(
-         "--rm-version", options.rmVersion,
-         "Reference Manager version; today: the RIS of Zotero, EndNote, Mendeley and others")
-      ->check(CLI::IsMember({"6", "7", "8", "today"}))
-      ->type_name("6|7|8|today");
-  addToggle("error-tag", options.errorTag, "Mark references with unknown tags (ErrorTag)");
-  addToggle("error-author", options.errorAuthor,
-            "A reference without author is an error; off: \"Anonymous\" (ErrorAuthor)");
-  addToggle("report", options.report, "End each log section with the report lines (Notify)");
-  addToggle("skip-duplicates", options.skipDuplicates,
-            "Log a reference whose PMID, DOI or title, year and first author were already written "
-            "in this run or are in the output appended to, instead of writing it (SkipDuplicates)");
-  app.add_option("--split", options.split,
-                 "Write at most N references per output file, continuing in numbered files beside "
-                 "it (rm001.txt, ...; NAME-001.txt, ...), each with its own log")
-      ->type_name("N")
-      ->check(CLI::PositiveNumber);
-  app.add_option("--summary-json", options.summaryJson,
-                 "Write the counts per input file and in total, with the files written, as JSON "
-                 "to FILE (\"-\": standard output, in place of the summary)")
-      ->type_name("FILE");
-  app.add_option("--config", options.config, "Settings file to read instead of the user's")
-      ->type_name("FILE")
-      ->check(CLI::ExistingFile);
-  app.add_flag("--wait", options.wait,
-               "When another conversion writes the output or the log, wait for it to end");
-  app.add_flag("--overwrite", options.overwrite,
-               "Delete the log and the output file before the first task")
-      ->excludes(append);
-  app.add_flag("-q,--quiet", options.quiet, "No progress bar and no summary");
-}
-
-// The stored settings with the options of this run. Returns false, with a
-// message, for an unknown source.
-bool ApplyOptions(const Options& options, Settings& settings) {
-  if (options.output) settings.DefOutfile = *options.output;
-  if (options.source) {
-    const std::optional<SourceType> chosen = SourceByName(*options.source);
-    if (!chosen) {
-      std::fprintf(stderr, "tagwise-convert: unknown source \"%s\"; one of %s.\n",
-                   options.source->c_str(), SourceList().c_str());
-      return false;
-    }
-    settings.AutoDetect = 0;
-    settings.DefFilter = *chosen;
-  }
-  // The RMVersion of each name the option takes.
-  static const std::map<std::string, int> RM_VERSIONS = {
-      {"6", 0}, {"7", 1}, {"8", 2}, {"today", RM_VERSION_TODAY}};
-  if (options.rmVersion) settings.RMVersion = RM_VERSIONS.at(*options.rmVersion);
-  if (options.errorTag) settings.ErrorTag = *options.errorTag ? 1 : 0;
-  if (options.errorAuthor) settings.ErrorAuthor = *options.errorAuthor ? 1 : 0;
-  if (options.report) settings.Notify = *options.report ? 1 : 0;
-  if (options.skipDuplicates) settings.SkipDuplicates = *options.skipDuplicates ? 1 : 0;
-  return true;
-}
-
 // Points the tasks' output and log at the standard streams or at the log
 // file that the options name.
-void SetStreams(const Options& options, TaskState& state) {
+void SetStreams(const ConvertOptions& options, TaskState& state) {
   if (options.OutputOnStdout()) state.outputFd = STDOUT_FILENO;
   if (options.LogOnStdout()) {
     state.logFd = STDOUT_FILENO;
@@ -378,7 +191,8 @@ void AddLaterPieces(const std::string& output, bool withLogs, std::vector<std::s
 // --overwrite (with --split, every piece), the shared log of --each unless
 // it is appended to. (The output of each input, and its own log, go just
 // before its task.)
-std::vector<std::string> FilesToDeleteFirst(const Options& options, const std::string& outputPath) {
+std::vector<std::string> FilesToDeleteFirst(const ConvertOptions& options,
+                                            const std::string& outputPath) {
   std::vector<std::string> paths;
   const std::optional<std::string> sharedLog = options.SharedLog();
   if (options.overwrite && !options.each) {
@@ -401,7 +215,7 @@ int RunConvertCommand(int argc, char** argv, const ClosedStreams& closed) {
       "One task per FILE, in order; the references are appended to the output file\n"
       "and every suspect reference is listed in the log beside it.",
       "tagwise-convert"};
-  Options options;
+  ConvertOptions options;
   AddOptions(app, options);
   try {
     app.parse(argc, argv);
