@@ -104,10 +104,29 @@ bool Readable(const std::string& path) {
          ::access(path.c_str(), R_OK) == 0;
 }
 
+// The files that the tasks of a run wrote, each once (the pieces of a split
+// output), in the order they were first written.
+struct RunFiles {
+  std::vector<std::string> outputs;
+  std::vector<std::string> logs;
+
+  void Add(const std::vector<std::string>& taskOutputs, const std::vector<std::string>& taskLogs) {
+    AddOnce(outputs, taskOutputs);
+    AddOnce(logs, taskLogs);
+  }
+
+ private:
+  static void AddOnce(std::vector<std::string>& list, const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+      if (std::find(list.begin(), list.end(), path) == list.end()) list.push_back(path);
+    }
+  }
+};
+
 // Prints the summary to out; false when it cannot take it (a closed pipe),
 // which is then said on standard error.
 bool PrintSummary(std::FILE* out, const TaskState& state, const ConvertOptions& options,
-                  const std::vector<TaskSummary>& summaries) {
+                  const RunFiles& written) {
   const bool terminal = ::isatty(::fileno(out)) == 1;
   auto shown = [terminal](const std::string& text) {
     return terminal ? EscapeControls(text) : text;
@@ -121,18 +140,12 @@ bool PrintSummary(std::FILE* out, const TaskState& state, const ConvertOptions& 
   if (state.settings.SkipDuplicates != 0 || s.DuplicatesSkipped != 0) {
     std::fprintf(out, "Duplicates skipped:       %d\n", s.DuplicatesSkipped);
   }
-  // Every file of the run, each once (the pieces of a split output); a run
-  // that opened none names the files it meant to write.
-  std::vector<std::string> outputs, logs;
-  auto addOnce = [](std::vector<std::string>& list, const std::string& path) {
-    if (std::find(list.begin(), list.end(), path) == list.end()) list.push_back(path);
-  };
-  for (const TaskSummary& task : summaries) {
-    for (const std::string& path : task.outputs) addOnce(outputs, path);
-    for (const std::string& path : task.logs) addOnce(logs, path);
-  }
-  if (outputs.empty()) outputs.push_back(state.outputPath);
-  if (logs.empty()) logs.push_back(state.logPath);
+  // Every file of the run; a run that opened none names the files it meant
+  // to write.
+  const std::vector<std::string> meantOutputs{state.outputPath}, meantLogs{state.logPath};
+  const std::vector<std::string>& outputs =
+      written.outputs.empty() ? meantOutputs : written.outputs;
+  const std::vector<std::string>& logs = written.logs.empty() ? meantLogs : written.logs;
   if (options.each) {
     std::fprintf(out, "Output files: one per input, %s%s\n",
                  options.outputDir ? "in " : "beside it",
@@ -247,7 +260,8 @@ int RunConvertCommand(int argc, char** argv, const ClosedStreams& closed) {
   SetStreams(options, state);
   if (options.split) state.series.SetLimit(*options.split);
 
-  // The tasks: one output for all, or one per input.
+  // With --each, the files of each task; without, every input goes to the
+  // one output, and the inputs are the tasks.
   std::vector<EachTask> tasks;
   if (options.each) {
     std::string problem;
@@ -257,9 +271,8 @@ int RunConvertCommand(int argc, char** argv, const ClosedStreams& closed) {
       std::fprintf(stderr, "tagwise-convert: %s\n", problem.c_str());
       return EXIT_USAGE;
     }
-  } else {
-    for (const std::string& file : options.files) tasks.push_back({file, settings.DefOutfile, {}});
   }
+  const std::size_t taskCount = options.each ? tasks.size() : options.files.size();
 
   ConsoleHost::InstallSignalHandlers();
   ConsoleHost host(state, stderr,
@@ -270,11 +283,15 @@ int RunConvertCommand(int argc, char** argv, const ClosedStreams& closed) {
     return EXIT_TASK_FAILED;
   }
   bool failed = false;
+  RunFiles written;
+  // Each task's share is kept only for the machine-readable summary, so that
+  // a run of many files keeps no more than the files it wrote.
   std::vector<TaskSummary> summaries;
-  for (std::size_t i = 0; i < tasks.size(); ++i) {
-    const EachTask& task = tasks[i];
+  for (std::size_t i = 0; i < taskCount; ++i) {
+    const std::string& input = options.each ? tasks[i].input : options.files[i];
     if (ConsoleHost::Interrupted()) break;
     if (options.each) {
+      const EachTask& task = tasks[i];
       state.settings.DefOutfile = task.output;
       // Each output starts empty, with its own log; an input that cannot be
       // read keeps what they hold.
@@ -287,29 +304,31 @@ int RunConvertCommand(int argc, char** argv, const ClosedStreams& closed) {
       }
     }
     const ConversionStats before = state.stats;
-    const TaskOutcome outcome =
-        ConvertTask(task.input, state, host, task.input == "-" ? STDIN_FILENO : -1);
-    summaries.push_back({task.input, outcome, StatsBetween(before, state.stats), state.taskOutputs,
-                         state.taskLogs});
+    const TaskOutcome outcome = ConvertTask(input, state, host, input == "-" ? STDIN_FILENO : -1);
+    written.Add(state.taskOutputs, state.taskLogs);
+    if (options.summaryJson) {
+      summaries.push_back(
+          {input, outcome, StatsBetween(before, state.stats), state.taskOutputs, state.taskLogs});
+    }
     if (outcome != TASK_DONE && outcome != TASK_ABORTED) failed = true;
     // After a failed write the files are full or broken (or the reader of
     // the output has gone): a later file would leave a gap in the output
     // behind the references that were lost.
-    if (outcome == TASK_WRITE_FAILED && i + 1 < tasks.size()) {
+    if (outcome == TASK_WRITE_FAILED && i + 1 < taskCount) {
       host.ShowTaskMessage("The run stopped at reference " + std::to_string(state.referencesRead) +
-                           " of " + task.input + "; the files after it were not converted.");
+                           " of " + input + "; the files after it were not converted.");
       break;
     }
     // The engine fails a file too short to hold a reference without a
     // message; the command line says why it converted nothing.
     if (outcome == TASK_TOO_SHORT) {
-      host.ShowTaskMessage(task.input + " holds no reference: it is shorter than " +
+      host.ShowTaskMessage(input + " holds no reference: it is shorter than " +
                            std::to_string(INPUT_MIN_LENGTH) + " bytes.");
     }
   }
   if (!options.quiet && !options.SummaryJsonOnStdout() &&
       !PrintSummary(options.OutputOnStdout() || options.LogOnStdout() ? stderr : stdout, state,
-                    options, summaries)) {
+                    options, written)) {
     failed = true;
   }
   if (options.summaryJson) {

@@ -16,31 +16,37 @@ namespace {
 // suffice.
 constexpr int LOCK_ROUNDS = 16;
 
-bool NamesOpenFile(const std::string& path, int fd) {
-  struct stat byName {
-  }, byFd{};
-  return ::stat(path.c_str(), &byName) == 0 && ::fstat(fd, &byFd) == 0 &&
-         byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
+// Whether path still names the file open in fd; info gets the stat of fd.
+bool NamesOpenFile(const std::string& path, int fd, struct stat& info) {
+  struct stat byName {};
+  return ::stat(path.c_str(), &byName) == 0 && ::fstat(fd, &info) == 0 &&
+         byName.st_dev == info.st_dev && byName.st_ino == info.st_ino;
 }
 
 }  // namespace
 
 LockResult LockForWriting(int& fd, const std::string& path, int openFlags, bool wait) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return LOCK_FAILED;
+  return LockForWriting(fd, path, openFlags, wait, info);
+}
+
+LockResult LockForWriting(int& fd, const std::string& path, int openFlags, bool wait,
+                          struct stat& info) {
   for (int round = 0; round < LOCK_ROUNDS; ++round) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return LOCK_FAILED;
     if (!S_ISREG(info.st_mode)) return LOCK_TAKEN;
     if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
       if (errno == EWOULDBLOCK) return LOCK_BUSY;
       return errno == EINTR ? LOCK_INTERRUPTED : LOCK_FAILED;
     }
-    if (NamesOpenFile(path, fd)) return LOCK_TAKEN;
+    if (NamesOpenFile(path, fd, info)) return LOCK_TAKEN;
     // The name was deleted (an overwrite in a window) or points elsewhere
     // now: a lock on the old file would keep no one out of the new one.
     const int again = ::open(path.c_str(), openFlags | O_CLOEXEC, 0644);
     if (again < 0) return LOCK_FAILED;
     ::close(fd);
     fd = again;
+    if (::fstat(fd, &info) != 0) return LOCK_FAILED;
   }
   errno = EAGAIN;
   return LOCK_FAILED;

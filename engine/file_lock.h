@@ -2,6 +2,8 @@
 // conversions, in one process or in two, never write one file at once.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace tagwise {
@@ -22,6 +24,11 @@ enum LockResult : int {
 // opened again and fd replaced, so that the lock is always on the file that
 // path names.
 [[nodiscard]] LockResult LockForWriting(int& fd, const std::string& path, int openFlags, bool wait);
+// The same for a caller that keeps the stat of fd: info holds it as fd was
+// opened, and after LOCK_TAKEN what the stat of the locked file said once
+// the lock was taken (also when fd was replaced).
+[[nodiscard]] LockResult LockForWriting(int& fd, const std::string& path, int openFlags, bool wait,
+                                        struct stat& info);
 
 // Whether another open file holds the lock of the file at path. A file that
 // does not exist or cannot be opened holds none.

@@ -3,7 +3,7 @@
 namespace tagwise {
 
 GatheredWrites::GatheredWrites(AppendFile& output, AppendFile& log, bool wanted)
-    : output_(output), log_(log), on_(wanted && !output.IsSameFile(log.fd())) {
+    : output_(output), log_(log), on_(wanted && !output.IsSameFile(log)) {
   output_.Gather(on_);
   log_.Gather(on_);
 }

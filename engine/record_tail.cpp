@@ -70,6 +70,10 @@ bool ReadAt(int fd, std::string& into, off_t offset) {
 TailResult RemoveCutOffRecord(int fd) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return TAIL_FAILED;
+  return RemoveCutOffRecord(fd, info);
+}
+
+TailResult RemoveCutOffRecord(int fd, const struct stat& info) {
   if (!S_ISREG(info.st_mode) || info.st_size == 0) return TAIL_WHOLE;
   const std::size_t size = static_cast<std::size_t>(info.st_size);
 

@@ -2,6 +2,8 @@
 // handler sees (kill -9, a power loss), removed before a task appends.
 #pragma once
 
+#include <sys/stat.h>
+
 namespace tagwise {
 
 enum TailResult : int {
@@ -19,5 +21,8 @@ enum TailResult : int {
 // is ever touched, and a file that holds no record is left alone when it
 // is longer than the longest record.
 [[nodiscard]] TailResult RemoveCutOffRecord(int fd);
+// The same with info, the stat of fd taken while it is locked, so that the
+// file is not stat'ed again.
+[[nodiscard]] TailResult RemoveCutOffRecord(int fd, const struct stat& info);
 
 }  // namespace tagwise

@@ -8,18 +8,11 @@
 
 namespace tagwise {
 
-namespace {
-
-bool SameIdentity(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-}  // namespace
-
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa {
   }, sb{};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && SameIdentity(sa, sb);
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
+         FileIdentity::Of(sa).Is(FileIdentity::Of(sb));
 }
 
 InputFile::~InputFile() {
@@ -65,14 +58,11 @@ InputOpen InputFile::Take(int fd, bool deviceAllowed) {
   }
   fd_ = fd;
   length_ = S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size) : 0;
-  identity_ = info;
+  identity_ = FileIdentity::Of(info);
   return INPUT_OPEN;
 }
 
-bool InputFile::IsSameFile(int fd) const {
-  struct stat info {};
-  return fd_ >= 0 && ::fstat(fd, &info) == 0 && SameIdentity(info, identity_);
-}
+bool InputFile::IsSameFile(const AppendFile& file) const { return identity_.Is(file.Identity()); }
 
 AppendFile::~AppendFile() { Close(); }
 
@@ -85,9 +75,16 @@ bool AppendFile::Open(const std::string& path) {
     openFlags_ = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY;
     fd_ = ::open(path.c_str(), openFlags_, 0644);
   }
-  struct stat info {};
-  cutBack_ = fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
-  return fd_ >= 0;
+  if (fd_ < 0) return false;
+  if (::fstat(fd_, &info_) != 0) {
+    const int error = errno;
+    Close();
+    errno = error;
+    return false;
+  }
+  identity_ = FileIdentity::Of(info_);
+  cutBack_ = S_ISREG(info_.st_mode);
+  return true;
 }
 
 bool AppendFile::Adopt(int fd) {
@@ -99,16 +96,21 @@ bool AppendFile::Adopt(int fd) {
   // cut-off record is looked for, and nothing is cut back.
   openFlags_ = O_WRONLY;
   cutBack_ = false;
-  return fd_ >= 0;
+  if (fd_ < 0) return false;
+  if (::fstat(fd_, &info_) == 0) identity_ = FileIdentity::Of(info_);
+  return true;
 }
 
 LockResult AppendFile::Lock(const std::string& path, bool wait) {
-  return LockForWriting(fd_, path, openFlags_, wait);
+  const LockResult result = LockForWriting(fd_, path, openFlags_, wait, info_);
+  // The lock may have opened the file again under its name.
+  if (result == LOCK_TAKEN) identity_ = FileIdentity::Of(info_);
+  return result;
 }
 
 TailResult AppendFile::RemoveCutOffRecord() {
   if ((openFlags_ & O_ACCMODE) != O_RDWR) return TAIL_WHOLE;
-  return tagwise::RemoveCutOffRecord(fd_);
+  return tagwise::RemoveCutOffRecord(fd_, info_);
 }
 
 bool AppendFile::Write(std::string_view text) {
@@ -170,13 +172,6 @@ bool AppendFile::WriteNow(std::string_view text) {
   return true;
 }
 
-bool AppendFile::IsSameFile(int fd) const {
-  struct stat mine {
-  }, other{};
-  return fd_ >= 0 && ::fstat(fd_, &mine) == 0 && ::fstat(fd, &other) == 0 &&
-         SameIdentity(mine, other);
-}
-
 bool AppendFile::Flush() {
   writeStart_ = -1;
   kept_ = 0;
@@ -213,6 +208,7 @@ void AppendFile::DiscardPending() {
 void AppendFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  identity_ = {};
 }
 
 }  // namespace tagwise

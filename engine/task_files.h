@@ -17,6 +17,21 @@ namespace tagwise {
 // Whether the paths a and b name one existing file (through links too).
 bool SameFile(const std::string& a, const std::string& b);
 
+// What tells one open file from another, through any path or link: its
+// device and inode, known from the stat taken when the file was opened.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool known = false;  // false: no file is open, or its stat failed
+
+  static FileIdentity Of(const struct stat& info) { return {info.st_dev, info.st_ino, true}; }
+  bool Is(const FileIdentity& other) const {
+    return known && other.known && device == other.device && inode == other.inode;
+  }
+};
+
+class AppendFile;
+
 // Descriptors that are already open and stand in for the files of a task
 // (the command line's standard input, output or error); -1 for a file that
 // is opened by its path. The paths still name them in messages and the log.
@@ -55,13 +70,14 @@ class InputFile {
   int fd() const { return fd_; }
   // The length in bytes when it is a regular file, else 0.
   long long Length() const { return length_; }
-  // Whether fd is this very file (also through another path or a link).
-  bool IsSameFile(int fd) const;
+  // Whether file is open on this very file (also through another path or
+  // a link).
+  bool IsSameFile(const AppendFile& file) const;
 
  private:
   int fd_ = -1;
   long long length_ = 0;
-  struct stat identity_ {};  // the device and inode of the open file
+  FileIdentity identity_;
 };
 
 // A file opened for appending: every write goes to its end.
@@ -73,8 +89,8 @@ class AppendFile {
   ~AppendFile();
 
   // Opens the file, creating it empty when it does not exist. Returns false
-  // when it cannot be opened or created for writing or is a directory; errno
-  // says why.
+  // when it cannot be opened or created for writing, is a directory or
+  // cannot be stat'ed; errno says why.
   [[nodiscard]] bool Open(const std::string& path);
   // Writes to the descriptor fd, which is already open (standard output or
   // error), through a duplicate, so that fd stays open when this file
@@ -104,8 +120,10 @@ class AppendFile {
   // opened by its path. Writes to a pipe, a terminal or an adopted
   // descriptor stay where they went.
   bool CanCutBack() const { return cutBack_; }
-  // Whether fd designates this very file.
-  bool IsSameFile(int fd) const;
+  // The file that is open; after Lock, the file that was locked.
+  const FileIdentity& Identity() const { return identity_; }
+  // Whether other is open on this very file.
+  bool IsSameFile(const AppendFile& other) const { return identity_.Is(other.identity_); }
 
   // Gathering: Write keeps the texts of several references in memory and
   // Flush writes them in one go. EndReference marks where the current
@@ -145,6 +163,10 @@ class AppendFile {
   int openFlags_ = 0;
   int lastError_ = 0;
   bool cutBack_ = false;
+  // The stat of the open file, taken when it was opened and again after its
+  // lock, where the length is the one the lock found.
+  struct stat info_ {};
+  FileIdentity identity_;
   off_t writeStart_ = -1;   // the file's length before the last write
   std::size_t stored_ = 0;  // how much of the last write's text is in the file
   std::size_t kept_ = 0;    // how much of the gathered texts the last Flush left in the file

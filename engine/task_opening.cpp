@@ -69,9 +69,8 @@ bool OpenAppendFile(AppendFile& file, const std::string& path, int fd, const Tas
   }
   const InputFile& input = files.input;
   // The log may not be the output itself: every record would land in it.
-  const bool isOutput =
-      &file != &files.output && files.output.fd() >= 0 && files.output.IsSameFile(file.fd());
-  if ((input.fd() >= 0 && input.IsSameFile(file.fd())) || isOutput) {
+  const bool isOutput = &file != &files.output && files.output.IsSameFile(file);
+  if (input.IsSameFile(file) || isOutput) {
     file.Close();
     host.ShowTaskMessage(CannotWrite(path));
     return false;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "engine/task_files.h"
 #include "test_files.h"
 
 namespace tagwise {
@@ -77,6 +78,34 @@ TEST(FileLockTest, TheLockFollowsTheNameWhenTheFileWasDeletedBeforeTheLock) {
   EXPECT_TRUE(IsBeingWritten(path));
   EXPECT_EQ(ENOENT, DeleteUnlessLocked(dir / "missing.txt"));
   ::close(fd);
+}
+
+// What the lock hands back stands for the file it locked, whose length the
+// check for a cut-off record goes by, and not for the one first opened.
+TEST(FileLockTest, TheStatAfterTheLockIsTheFileThatTheNameNamesNow) {
+  TempDir dir;
+  const std::string path = dir / "out.txt";
+  AppendFile first;
+  ASSERT_TRUE(first.Open(path));
+  ASSERT_EQ(0, DeleteUnlessLocked(path));
+  AppendFile second;
+  ASSERT_TRUE(second.Open(path) && second.Write("TY  - JOUR\r\n"));
+  EXPECT_FALSE(first.IsSameFile(second));
+
+  int fd = ::open(path.c_str(), APPEND, 0644);
+  struct stat info {};
+  ASSERT_EQ(0, ::fstat(fd, &info));
+  ASSERT_EQ(0, DeleteUnlessLocked(path));
+  ASSERT_TRUE(second.Write("ER  - \r\n"));  // still the replaced file
+  AppendFile third;
+  ASSERT_TRUE(third.Open(path) && third.Write("TY"));
+  ASSERT_EQ(LOCK_TAKEN, LockForWriting(fd, path, APPEND, false, info));
+  EXPECT_EQ(2, info.st_size);
+  ::close(fd);
+
+  ASSERT_EQ(LOCK_TAKEN, first.Lock(path, false));
+  EXPECT_TRUE(first.IsSameFile(third));
+  EXPECT_FALSE(first.IsSameFile(second));
 }
 
 }  // namespace
