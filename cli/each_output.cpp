@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "core/path_parts.h"
 #include "engine/convert_task.h"
 
 namespace tagwise {
@@ -56,22 +57,17 @@ class WrittenFiles {
 }  // namespace
 
 std::string EachOutputPath(std::string_view inputPath, std::string_view outputDir) {
-  const std::size_t slash = inputPath.rfind('/');
-  const std::string_view name =
-      slash == std::string_view::npos ? inputPath : inputPath.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return {};
-  const std::size_t dot = name.rfind('.');
-  const std::string_view stem =
-      (dot == std::string_view::npos || dot == 0) ? name : name.substr(0, dot);
+  const PathParts parts = SplitPath(inputPath);
+  if (parts.name.empty() || parts.name == "." || parts.name == "..") return {};
 
   std::string path;
   if (!outputDir.empty()) {
     path = outputDir;
     if (path.back() != '/') path += '/';
-  } else if (slash != std::string_view::npos) {
-    path = inputPath.substr(0, slash + 1);
+  } else {
+    path = parts.folder;
   }
-  path += stem;
+  path += parts.stem;
   path += ".ris";
   return path;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/path_parts.h"
 #include "core/reference.h"
 #include "core/sources.h"
 #include "engine/gathered_writes.h"
@@ -192,11 +193,10 @@ TaskOutcome ConvertReferences(const std::string& inputPath, TaskFiles& files,
 }  // namespace
 
 std::string LogPathFor(const std::string& outputPath) {
-  const std::size_t slash = outputPath.rfind('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t dot = outputPath.rfind('.');
-  const bool hasExtension = dot != std::string::npos && dot > nameStart;
-  return (hasExtension ? outputPath.substr(0, dot) : outputPath) + ".LOG";
+  const PathParts parts = SplitPath(outputPath);
+  std::string logPath(parts.folder);
+  logPath.append(parts.stem).append(".LOG");
+  return logPath;
 }
 
 namespace {

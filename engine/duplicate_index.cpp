@@ -72,7 +72,9 @@ std::uint64_t RandomSeed() {
   return (static_cast<std::uint64_t>(device()) << 32) ^ device();
 }
 
-struct FileIdentity {
+// What the file at a path is now: a file that nobody has touched keeps its
+// device, inode and size.
+struct PathState {
   bool exists = false;
   bool regular = false;
   dev_t device = 0;
@@ -80,7 +82,7 @@ struct FileIdentity {
   off_t size = -1;
 };
 
-FileIdentity IdentityOfPath(const std::string& path) {
+PathState StateOfPath(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return {};
   return {true, S_ISREG(st.st_mode), st.st_dev, st.st_ino, st.st_size};
@@ -329,7 +331,7 @@ bool DuplicateIndex::KnowsOutput(const std::string& output) const {
   for (const OutputState& state : outputs_) {
     if (state.path != output) continue;
     if (!state.known) return false;
-    const FileIdentity now = IdentityOfPath(output);
+    const PathState now = StateOfPath(output);
     // A file that nobody has touched since keeps its device, inode and
     // size; one deleted and made anew, cut, or added to by another program
     // does not.
@@ -341,7 +343,7 @@ bool DuplicateIndex::KnowsOutput(const std::string& output) const {
 
 void DuplicateIndex::NoteOutputWritten(const std::string& output) {
   OutputState& state = outputs_[OutputNumber(output)];
-  const FileIdentity now = IdentityOfPath(output);
+  const PathState now = StateOfPath(output);
   state.known = now.exists;
   state.regular = now.regular;
   state.device = now.device;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/path_parts.h"
+
 namespace tagwise {
 
 namespace {
@@ -22,15 +24,10 @@ bool Exists(const std::string& path) {
 
 std::string PiecePath(const std::string& base, int piece) {
   if (piece == 0) return base;
-  const std::size_t slash = base.rfind('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  std::size_t dot = base.rfind('.');
-  // A dot in a folder's name or at the start of the name begins no
-  // extension.
-  if (dot == std::string::npos || dot <= nameStart) dot = base.size();
-  const std::string_view stem = std::string_view(base).substr(nameStart, dot - nameStart);
-  const std::string_view extension = std::string_view(base).substr(dot);
-  const std::string folder = base.substr(0, nameStart);
+  const PathParts parts = SplitPath(base);
+  const std::string_view stem = parts.stem;
+  const std::string folder(parts.folder);
+  const std::string extension(parts.extension);
 
   const bool numbered = stem.size() > 2 && (stem[0] == 'r' || stem[0] == 'R') &&
                         (stem[1] == 'm' || stem[1] == 'M') &&
@@ -41,11 +38,11 @@ std::string PiecePath(const std::string& base, int piece) {
     for (const char c : digits) number = number * 10 + (c - '0');
     std::string counted = std::to_string(number + piece);
     if (counted.size() < digits.size()) counted.insert(0, digits.size() - counted.size(), '0');
-    return folder + std::string(stem.substr(0, 2)) + counted + std::string(extension);
+    return folder + std::string(stem.substr(0, 2)) + counted + extension;
   }
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, "-%03d", piece);
-  return folder + std::string(stem) + suffix + std::string(extension);
+  return folder + std::string(stem) + suffix + extension;
 }
 
 bool CountRecords(const std::string& path, std::int64_t& count) {

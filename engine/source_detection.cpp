@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/path_parts.h"
 #include "core/sources.h"
 #include "core/tag_shape.h"
 
@@ -16,10 +17,7 @@ std::size_t FindFirstTagLine(std::string_view probe) {
 }
 
 SourceType SourceFromFileName(const std::string& path, int defFilter) {
-  const std::size_t slash = path.rfind('/');
-  const std::string_view name = slash == std::string::npos
-                                    ? std::string_view(path)
-                                    : std::string_view(path).substr(slash + 1);
+  const std::string_view name = SplitPath(path).name;
   if (name.size() >= 2) {
     for (const SourceInfo& info : SOURCES) {
       if (ToCapital(name[0]) == info.prefix[0] && ToCapital(name[1]) == info.prefix[1]) {

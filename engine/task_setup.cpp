@@ -51,9 +51,8 @@ DeleteResult DeleteUnlessHeld(const std::string& path, const std::vector<std::st
   const int deleteError = DeleteUnlessLocked(path);
   if (deleteError == 0) return DELETE_DONE;
   if (deleteError == EBUSY) return DELETE_LOCKED;
-  const int unlinkError = deleteError;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return DELETE_ABSENT;
-  errno = unlinkError;
+  errno = deleteError;
   return DELETE_FAILED;
 }
 
