@@ -410,27 +410,47 @@ void PubmedXmlTranslator::WritePeople(const std::vector<Person>& people, PersonT
 
 std::string PubmedXmlTranslator::SourceField() const {
   // "Eur J Med Genet. 2020 Feb;63(2):103640. doi: 10.1016/j.ejmg.2019.03.004.
-  // Epub 2019 Mar 25.": the journal, the date, volume, issue and pages (an
-  // article of an electronic journal gives its location instead), the DOI
-  // and the date of the electronic edition.
+  // Epub 2019 Mar 25.": the journal, the date, volume, issue and pages, the
+  // DOI and the date of the electronic edition. An article without pages
+  // gives its publisher's id after them ("2024 Dec 8;24(23). pii: s24237838.");
+  // one of an electronic collection is dated by its electronic edition and
+  // names the collection last ("2018 Jul 17;4:2333721418778199. doi: ...
+  // eCollection 2018 Jan-Dec."); one ahead of print has no Epub yet.
   const Record& r = record_;
-  std::string source = r.journalAbbreviation + ". " + r.pubDate;
+  std::string electronic;  // "2019 Mar 25"
+  if (r.electronicDate.size() == 8) {
+    const std::string& d = r.electronicDate;
+    electronic = d.substr(0, 4) + " " + MonthName(d.substr(4, 2)) + " " +
+                 WithoutLeadingZero(d.substr(6, 2));
+  }
+  const bool collection = r.pubModel == "Electronic-eCollection" && !electronic.empty();
+  std::string source = r.journalAbbreviation + ". " + (collection ? electronic : r.pubDate);
   if (!r.volume.empty() || !r.issue.empty()) source += ";" + r.volume;
   if (!r.issue.empty()) source += "(" + r.issue + ")";
-  const std::string& pages = !r.pages.empty() ? r.pages : r.piiLocation;
-  if (!pages.empty()) source += ":" + pages;
+  if (!r.pages.empty()) source += ":" + r.pages;
   source += '.';
+  if (r.pages.empty()) {
+    // The record's own publisher id, else that of its location.
+    std::string pii = r.piiLocation;
+    for (const std::string& id : r.articleIds) {
+      if (id.ends_with(" [pii]")) {
+        pii = id.substr(0, id.size() - 6);
+        break;
+      }
+    }
+    if (!pii.empty()) source += " pii: " + pii + ".";
+  }
   for (const std::string& location : r.locations) {
     if (location.ends_with(" [doi]")) {
       source += " doi: " + location.substr(0, location.size() - 6) + ".";
       break;
     }
   }
-  if (r.pubModel == "Print-Electronic" && r.electronicDate.size() == 8) {
-    const std::string& d = r.electronicDate;
-    source += " Epub " + d.substr(0, 4) + " " + MonthName(d.substr(4, 2)) + " " +
-              WithoutLeadingZero(d.substr(6, 2)) + ".";
+  if (r.pubModel == "Print-Electronic" && r.publicationStatus != "aheadofprint" &&
+      !electronic.empty()) {
+    source += " Epub " + electronic + ".";
   }
+  if (collection) source += " eCollection " + r.pubDate + ".";
   return source;
 }
 

@@ -8,7 +8,11 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <map>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/convert_task.h"
@@ -137,7 +141,19 @@ TEST(PubmedXmlTest, EachElementBecomesTheLinesOfTheMedlineText) {
                "</PubDate></JournalIssue></Journal><ELocationID EIdType=\"pii\">e80092"
                "</ELocationID></Article><MedlineJournalInfo><MedlineTA>Elife</MedlineTA>"
                "</MedlineJournalInfo>"),
-       {"SO  - Elife. 2022;11:e80092."}},
+       {"SO  - Elife. 2022;11. pii: e80092."}},
+      // PMID 39686375 as PubMed writes it: the record's own pii, not the
+      // article number of its location, which is no page either.
+      {"the record's pii before that of its location",
+       Article("<Article PubModel=\"Electronic\"><Journal><JournalIssue><Volume>24</Volume>"
+               "<Issue>23</Issue><PubDate><Year>2024</Year><Month>Dec</Month><Day>08</Day>"
+               "</PubDate></JournalIssue></Journal><ELocationID EIdType=\"pii\">7838"
+               "</ELocationID><ELocationID EIdType=\"doi\">10.3390/s24237838</ELocationID>"
+               "</Article><MedlineJournalInfo><MedlineTA>Sensors (Basel)</MedlineTA>"
+               "</MedlineJournalInfo>",
+               "<PublicationStatus>epublish</PublicationStatus><ArticleIdList><ArticleId "
+               "IdType=\"pii\">s24237838</ArticleId></ArticleIdList>"),
+       {"SO  - Sensors (Basel). 2024 Dec 8;24(23). pii: s24237838. doi: 10.3390/s24237838."}},
       {"MeSH headings with their subheadings and stars, keywords, links, PMC, AID",
        Article("<MedlineJournalInfo/><CitationSubset>IM</CitationSubset>"
                "<CommentsCorrectionsList><CommentsCorrections RefType=\"RetractionIn\">"
@@ -670,6 +686,89 @@ TEST_F(XmlAsTextTest, EachFieldGivesTheRisOfItsMedlineLinesForEveryVersion) {
       // those must be the same too.
       EXPECT_EQ(LogEntries(text.log), LogEntries(xml.log));
     }
+  }
+}
+
+// A real pair: the same seven records saved from PubMed at one time as XML
+// and as MEDLINE text (pubmed-pair.xml, pubmed-pair.txt). The text of 2018
+// writes three characters of the XML otherwise: it drops "⩾" (PMID 30037276),
+// spells "γ" as "gamma" (30034368) and "©" as "(c)" (30036691).
+std::string AsTheTextOf2018Writes(std::string text) {
+  const struct {
+    std::string_view from, to;
+  } spelled[] = {{"⩾ ", ""}, {"⩾", ""}, {"γ", "gamma"}, {"©", "(c)"}};
+  for (const auto& s : spelled) {
+    for (std::size_t at; (at = text.find(s.from)) != std::string::npos;) {
+      text.replace(at, s.from.size(), s.to);
+    }
+  }
+  return text;
+}
+
+// The fields of MEDLINE records by PMID and tag, each value on one line with
+// its runs of blanks collapsed, as a reader joins a wrapped value.
+using MedlineFields = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
+MedlineFields FieldsOf(const std::string& text) {
+  MedlineFields fields;
+  std::vector<std::pair<std::string, std::string>> record;
+  const auto flush = [&] {
+    std::map<std::string, std::vector<std::string>> tags;
+    for (const auto& [tag, value] : record) tags[tag].push_back(CollapsedXmlText(value));
+    if (!record.empty()) fields[record.front().second] = tags;
+    record.clear();
+  };
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.ends_with('\r')) line.pop_back();
+    if (line.find_first_not_of(' ') == std::string::npos) {
+      flush();
+    } else if (line.starts_with("      ") && !record.empty()) {
+      record.back().second += " " + line;
+    } else {
+      std::string tag = line.substr(0, 4);
+      tag.erase(tag.find_last_not_of(' ') + 1);
+      record.emplace_back(tag, line.size() > 6 ? line.substr(6) : "");
+    }
+  }
+  flush();
+  return fields;
+}
+
+TEST(PubmedXmlTest, ARealPairHoldsTheSameFieldsInBothForms) {
+  const MedlineFields xml =
+      FieldsOf(AsTheTextOf2018Writes(Translate(ReadFile(DATA + "pubmed-pair.xml"), 4096).text));
+  MedlineFields text = FieldsOf(ReadFile(DATA + "pubmed-pair.txt"));
+  ASSERT_EQ(7u, text.size());
+  for (auto& [pmid, tags] : text) {
+    SCOPED_TRACE(pmid);
+    // What the XML does not hold as the text does (the conflict of interest
+    // and the dates of the record's history), none of which goes to RIS.
+    for (const char* tag : {"COIS", "EDAT", "MHDA", "CRDT", "PHST"}) tags.erase(tag);
+    ASSERT_TRUE(xml.contains(pmid));
+    std::map<std::string, std::vector<std::string>> translated = xml.at(pmid);
+    for (const auto& [tag, values] : tags) {
+      EXPECT_EQ(values, translated[tag]) << tag;
+      translated.erase(tag);
+    }
+    for (const auto& [tag, values] : translated) ADD_FAILURE() << "only in the XML: " << tag;
+  }
+  EXPECT_EQ(text.size(), xml.size());
+}
+
+TEST_F(XmlAsTextTest, ARealPairGivesTheSameRisForEveryVersion) {
+  const std::string xml = ReadFile(DATA + "pubmed-pair.xml");
+  const std::string text = ReadFile(DATA + "pubmed-pair.txt");
+  for (int rmVersion : {0, 1, 2, 3}) {
+    SCOPED_TRACE(rmVersion);
+    const std::string stem = "pair-" + std::to_string(rmVersion);
+    const Run fromXml = Convert(stem + ".xml", xml, rmVersion);
+    const Run fromText = Convert(stem + ".txt", text, rmVersion);
+    EXPECT_NE(std::string::npos, fromXml.log.find("with PUBMED XML filter")) << fromXml.log;
+    EXPECT_NE(std::string::npos, fromText.log.find("with MEDLINE filter")) << fromText.log;
+    EXPECT_EQ(7, fromXml.stats.ReferencesWritten);
+    EXPECT_EQ(7, fromText.stats.ReferencesWritten);
+    EXPECT_EQ(fromText.output, AsTheTextOf2018Writes(fromXml.output));
+    EXPECT_EQ(LogEntries(fromText.log), LogEntries(fromXml.log));
   }
 }
 
