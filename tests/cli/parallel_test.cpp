@@ -1,8 +1,9 @@
 // One worker against several: every case of tests/data/e2e and the real
 // exports, converted with --jobs 1 and again by 2 and 8 workers with blocks
-// of one byte (a reference each) and of a few hundred bytes. Every file the
-// run leaves behind, its standard output and error and its exit status must
-// be the same, byte for byte.
+// of one byte (a reference each) and of a few hundred bytes; and every
+// input of those cases in one run of --each, one task after another and
+// side by side. Every file the run leaves behind, its standard output and
+// error and its exit status must be the same, byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +46,7 @@ struct Case {
   std::string name;
   std::vector<std::pair<fs::path, std::string>> files;  // copied in, under the name
   std::vector<std::pair<std::string, std::string>> links;
+  std::vector<std::string> folders;  // made empty
   std::vector<std::string> args;
 };
 
@@ -56,6 +59,7 @@ Outcome Convert(const Case& c, const std::vector<std::string>& workers) {
     fs::copy(from, dir / name, fs::copy_options::recursive);
   }
   for (const auto& [name, target] : c.links) fs::create_symlink(target, dir / name);
+  for (const std::string& folder : c.folders) fs::create_directory(dir / folder);
   std::vector<std::string> args = workers;
   args.insert(args.end(), c.args.begin(), c.args.end());
   Outcome outcome;
@@ -169,6 +173,79 @@ TEST_P(Workers, GiveTheFilesAndMessagesOfOne) {
     }
   }
 }
+
+// Every input of the end-to-end cases, the failing ones too (a directory,
+// a file too short, text of two bytes a character) and one that is not
+// there, each into an output of its own (each file's name begins with its
+// case's, so that no two outputs meet), under a few settings.
+std::vector<Case> EachCases() {
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(TAGWISE_E2E_DIR)) {
+    if (entry.is_directory()) folders.push_back(entry.path());
+  }
+  std::sort(folders.begin(), folders.end());
+  Case all;
+  all.folders = {"out"};
+  std::vector<std::string> inputs;
+  std::set<std::string> stems;
+  for (const fs::path& folder : folders) {
+    for (const auto& file : fs::directory_iterator(folder)) {
+      const std::string name = file.path().filename().string();
+      if (name == "cmd" || name == "setup" || name == "expected") continue;
+      const std::string input = folder.filename().string() + "-" + name;
+      if (!stems.insert(fs::path(input).stem().string()).second) continue;  // one output each
+      all.files.push_back({file, input});
+      inputs.push_back(input);
+    }
+  }
+  inputs.push_back("missing-PM404.TXT");
+  const std::vector<std::pair<std::string, std::vector<std::string>>> settings = {
+      {"plain", {}},
+      {"split_today_report", {"--split", "2", "--rm-version", "today", "--report"}},
+      {"quiet", {"-q", "--error-tag"}}};
+  std::vector<Case> cases;
+  for (const auto& [name, options] : settings) {
+    Case c = all;
+    c.name = name;
+    c.args = options;
+    c.args.insert(c.args.end(), {"--each", "--output-dir", "out", "--summary-json", "summary.json"});
+    c.args.insert(c.args.end(), inputs.begin(), inputs.end());
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+class EachWorkers : public testing::TestWithParam<Case> {};
+
+// Side by side: every task alone with blocks of one byte (each input that
+// the workers read takes all of them), small ones beside each other with
+// blocks of a few hundred bytes, and all of them beside each other.
+TEST_P(EachWorkers, GiveTheFilesAndMessagesOfOneAfterAnother) {
+  const Case& c = GetParam();
+  const Outcome one = Convert(c, {"--jobs", "1"});
+  ASSERT_EQ(1, one.run.exitCode) << one.run.stderrText;  // the inputs that fail
+  const std::vector<std::vector<std::string>> sideBySide = {
+      {"--jobs", "3", "--block-size", "1"},
+      {"--jobs", "8", "--block-size", "300"},
+      {"--jobs", "8", "--block-size", "1048576"}};
+  for (const std::vector<std::string>& workers : sideBySide) {
+    SCOPED_TRACE(workers[1] + " workers, blocks of " + workers[3]);
+    const Outcome outcome = Convert(c, workers);
+    EXPECT_EQ(one.run.exitCode, outcome.run.exitCode);
+    EXPECT_EQ(one.run.stdoutText, outcome.run.stdoutText);
+    EXPECT_EQ(one.run.stderrText, outcome.run.stderrText);
+    EXPECT_EQ(one.files.size(), outcome.files.size());
+    for (const auto& [name, bytes] : one.files) {
+      SCOPED_TRACE(name);
+      const auto found = outcome.files.find(name);
+      ASSERT_NE(outcome.files.end(), found);
+      EXPECT_TRUE(bytes == found->second) << "the file differs";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, EachWorkers, testing::ValuesIn(EachCases()),
+                         [](const testing::TestParamInfo<Case>& param) { return param.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Workers, testing::ValuesIn(AllCases()), [](const testing::TestParamInfo<Case>& param) {
