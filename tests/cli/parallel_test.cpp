@@ -58,8 +58,8 @@ Outcome Convert(const Case& c, const std::vector<std::string>& workers) {
   for (const auto& [from, name] : c.files) {
     fs::copy(from, dir / name, fs::copy_options::recursive);
   }
-  for (const auto& [name, target] : c.links) fs::create_symlink(target, dir / name);
   for (const std::string& folder : c.folders) fs::create_directory(dir / folder);
+  for (const auto& [name, target] : c.links) fs::create_symlink(target, dir / name);
   std::vector<std::string> args = workers;
   args.insert(args.end(), c.args.begin(), c.args.end());
   Outcome outcome;
@@ -242,6 +242,47 @@ TEST_P(EachWorkers, GiveTheFilesAndMessagesOfOneAfterAnother) {
       EXPECT_TRUE(bytes == found->second) << "the file differs";
     }
   }
+}
+
+// A task that fails to write (its output is the full device) stops the
+// run: no input begins after it, and one begun beside it runs to its end.
+// Whatever began, each later output is whole or not there, and the
+// summary says which.
+TEST(EachWorkersStop, AfterAFailedWriteEveryLaterOutputIsWholeOrNotThere) {
+  Case c;
+  c.folders = {"out"};
+  c.links = {{"out/PM02.ris", "/dev/full"}};
+  c.args = {"--each", "--append", "--output-dir", "out", "--summary-json", "summary.json"};
+  const fs::path input = fs::path(TAGWISE_E2E_DIR) / "pm_clean" / "PM001.TXT";
+  for (int i = 1; i <= 12; ++i) {
+    const std::string name = (i < 10 ? "PM0" : "PM") + std::to_string(i) + ".TXT";
+    c.files.push_back({input, name});
+    c.args.push_back(name);
+  }
+  const Outcome alone = Convert(c, {"--jobs", "1"});
+  const Outcome outcome = Convert(c, {"--jobs", "8"});
+  for (const Outcome* run : {&alone, &outcome}) {
+    EXPECT_EQ(1, run->run.exitCode);
+    EXPECT_TRUE(run->run.stderrText.starts_with("tagwise-convert: Disk full.")) << run->run.stderrText;
+    const std::string& summary = run->files.at("summary.json");
+    std::size_t at = summary.find("\"write_failed\"");
+    ASSERT_NE(std::string::npos, at);
+    for (int i = 3; i <= 12; ++i) {
+      const std::string name = (i < 10 ? "PM0" : "PM") + std::to_string(i);
+      SCOPED_TRACE(name);
+      at = summary.find("\"input\": \"" + name + ".TXT\"", at);
+      ASSERT_NE(std::string::npos, at);
+      const std::size_t result = summary.find("\"result\": ", at);
+      const std::string notStarted = "\"result\": \"not_started\"";
+      const bool begun = summary.compare(result, notStarted.size(), notStarted) != 0;
+      const auto output = run->files.find("out/" + name + ".ris");
+      ASSERT_EQ(begun, output != run->files.end());
+      if (begun) {
+        EXPECT_EQ(alone.files.at("out/PM01.ris"), output->second);
+      }
+    }
+  }
+  EXPECT_FALSE(alone.files.contains("out/PM03.ris"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, EachWorkers, testing::ValuesIn(EachCases()),
