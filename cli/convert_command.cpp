@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "cli/console_host.h"
@@ -98,16 +98,20 @@ struct RunFiles {
   std::vector<std::string> logs;
 
   void Add(const std::vector<std::string>& taskOutputs, const std::vector<std::string>& taskLogs) {
-    AddOnce(outputs, taskOutputs);
-    AddOnce(logs, taskLogs);
+    AddOnce(outputs, outputsSeen_, taskOutputs);
+    AddOnce(logs, logsSeen_, taskLogs);
   }
 
  private:
-  static void AddOnce(std::vector<std::string>& list, const std::vector<std::string>& paths) {
+  // A run of many files looks each up in a set, not in the list.
+  static void AddOnce(std::vector<std::string>& list, std::unordered_set<std::string>& seen,
+                      const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
-      if (std::find(list.begin(), list.end(), path) == list.end()) list.push_back(path);
+      if (seen.insert(path).second) list.push_back(path);
     }
   }
+
+  std::unordered_set<std::string> outputsSeen_, logsSeen_;
 };
 
 // Prints one line per file of paths, each after label; many files (the
