@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 
 #include "cli/terminal_text.h"
@@ -11,9 +13,18 @@ namespace tagwise {
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+// Read by every thread that runs a task or reads its input, so an atomic
+// (a lock-free one, which a signal handler may set) rather than a
+// volatile.
+std::atomic<int> interrupted{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void OnSignal(int) { interrupted = 1; }
+extern "C" void OnSignal(int) {
+  // The handler may interrupt a call whose errno is still to be read.
+  const int error = errno;
+  interrupted.store(1);
+  errno = error;
+}
 
 // The bar is redrawn at most this often.
 constexpr auto DRAW_INTERVAL = std::chrono::milliseconds(100);
@@ -34,13 +45,13 @@ void ConsoleHost::InstallSignalHandlers() {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
-bool ConsoleHost::Interrupted() { return interrupted != 0; }
+bool ConsoleHost::Interrupted() { return interrupted.load() != 0; }
 
 void ConsoleHost::PumpMessage() {
-  if (interrupted != 0) state_.abortTask = true;
+  if (interrupted.load() != 0) state_.abortTask = true;
 }
 
-bool ConsoleHost::StopRequested() { return interrupted != 0; }
+bool ConsoleHost::StopRequested() { return interrupted.load() != 0; }
 
 void ConsoleHost::ShowTaskMessage(std::string_view text) {
   ClearLine();

@@ -1,10 +1,10 @@
 #include "cli/convert_command.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -12,18 +12,22 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "cli/console_host.h"
 #include "cli/convert_options.h"
 #include "cli/each_output.h"
 #include "cli/run_summary.h"
+#include "cli/side_by_side.h"
 #include "cli/terminal_text.h"
 #include "core/file_identity.h"
 #include "engine/convert_task.h"
 #include "engine/duplicate_audit.h"
 #include "engine/file_names.h"
+#include "engine/gzip_input.h"
 #include "engine/parallel_convert.h"
+#include "engine/source_detection.h"
 #include "engine/task_setup.h"
 #include "settings/settings_store.h"
 
@@ -57,7 +61,7 @@ bool DeleteOldFiles(const std::vector<std::string>& paths, const std::vector<Fil
 // Whether every input can be opened for reading, checked before an
 // overwrite deletes anything: a mistyped name must not cost the old output.
 // A FIFO is not opened here, which would wait for its writer.
-bool InputsReadable(const std::vector<std::string>& inputs, ConsoleHost& host) {
+bool InputsReadable(const std::vector<std::string>& inputs, Host& host) {
   for (const std::string& input : inputs) {
     if (input == "-") continue;  // standard input
     struct stat info {};
@@ -94,16 +98,20 @@ struct RunFiles {
   std::vector<std::string> logs;
 
   void Add(const std::vector<std::string>& taskOutputs, const std::vector<std::string>& taskLogs) {
-    AddOnce(outputs, taskOutputs);
-    AddOnce(logs, taskLogs);
+    AddOnce(outputs, outputsSeen_, taskOutputs);
+    AddOnce(logs, logsSeen_, taskLogs);
   }
 
  private:
-  static void AddOnce(std::vector<std::string>& list, const std::vector<std::string>& paths) {
+  // A run of many files looks each up in a set, not in the list.
+  static void AddOnce(std::vector<std::string>& list, std::unordered_set<std::string>& seen,
+                      const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
-      if (std::find(list.begin(), list.end(), path) == list.end()) list.push_back(path);
+      if (seen.insert(path).second) list.push_back(path);
     }
   }
+
+  std::unordered_set<std::string> outputsSeen_, logsSeen_;
 };
 
 // Prints one line per file of paths, each after label; many files (the
@@ -245,6 +253,148 @@ std::vector<std::string> FilesToDeleteFirst(const ConvertOptions& options,
   return paths;
 }
 
+
+// The tasks of a run, one per input with --each, one per input into the
+// one output without it, and what they did: each task makes its files
+// ready and converts its input, then the run takes in what it did, in
+// input order, for the summaries.
+class RunOfInputs : public RunTasks {
+ public:
+  // All must outlive the run.
+  RunOfInputs(const ConvertOptions& options, const std::vector<EachTask>& tasks,
+              const std::vector<FileIdentity>& inputIdentities, const TaskState& state)
+      : options_(options),
+        tasks_(tasks),
+        inputIdentities_(inputIdentities),
+        settings_(state.settings),
+        blockSize_(state.options.parallelBlockSize) {}
+
+  std::size_t Count() const { return options_.each ? tasks_.size() : options_.files.size(); }
+  const std::string& InputOf(std::size_t i) const {
+    return options_.each ? tasks_[i].input : options_.files[i];
+  }
+
+  TaskResult Run(std::size_t i, TaskState& state, Host& host) override {
+    TaskResult result;
+    const std::string& input = InputOf(i);
+    // An input of its own output that cannot be read leaves no empty output
+    // and no log behind.
+    if (options_.each && input != "-" && !InputsReadable({input}, host)) return result;
+    if (options_.each) {
+      const EachTask& task = tasks_[i];
+      state.settings.DefOutfile = task.output;
+      // Each output starts empty, with its own log; an input that cannot be
+      // read keeps what they hold.
+      // (The input can be read: it was looked at above.)
+      std::vector<std::string> startEmpty =
+          OutputFiles(task.output, !options_.SharedLog(), options_.split.has_value());
+      // So does the audit of its duplicates beside its own log.
+      if (state.settings.SkipDuplicates != 0 && !options_.duplicatesAudit &&
+          !options_.SharedLog()) {
+        startEmpty.push_back(AuditPathBesideLog(LogPathFor(task.output)));
+      }
+      if (!options_.append && input != "-" &&
+          !DeleteOldFiles(startEmpty, inputIdentities_, options_.wait, host)) {
+        return result;
+      }
+    }
+    result.began = true;
+    result.report = ConvertTask(input, state, host, input == "-" ? STDIN_FILENO : -1);
+    return result;
+  }
+
+  bool Take(std::size_t i, const TaskResult& result, Host& host) override {
+    const std::string& input = InputOf(i);
+    if (!result.began) {
+      failed_ = true;
+      if (options_.summaryJson) summaries_.push_back(NotStarted(input));
+      return true;
+    }
+    const TaskReport& report = result.report;
+    const TaskOutcome outcome = report.outcome;
+    written_.Add(report.outputs, report.logs);
+    if (options_.summaryJson) {
+      summaries_.push_back({input, outcome, result.counts, report.outputs, report.logs});
+    }
+    if (outcome != TASK_DONE && outcome != TASK_ABORTED) failed_ = true;
+    // After a failed write the files are full or broken (or the reader of
+    // the output has gone): a later file would leave a gap in the output
+    // behind the references that were lost.
+    if (outcome == TASK_WRITE_FAILED) {
+      if (!stop_) stop_ = Stop{i, report.referencesRead};
+      return false;
+    }
+    // The engine fails a file too short to hold a reference without a
+    // message; the command line says why it converted nothing.
+    if (outcome == TASK_TOO_SHORT) {
+      host.ShowTaskMessage(input + " holds no reference: it is shorter than " +
+                           std::to_string(INPUT_MIN_LENGTH) + " bytes.");
+    }
+    return true;
+  }
+
+  // Whether the input of task i may be converted by workers: a file large
+  // enough that is not read in a way of its own, or what is no file (a
+  // FIFO, whose length is not known). Only a guess of which tasks share
+  // the cores: what the task writes is the same either way.
+  bool UsesWorkers(std::size_t i) override {
+    const std::string& input = InputOf(i);
+    struct stat info {};
+    if (::stat(input.c_str(), &info) != 0) return false;  // the task says why
+    if (!S_ISREG(info.st_mode)) return !S_ISDIR(info.st_mode);
+    if (!LargeEnoughForWorkers(info.st_size, blockSize_)) return false;
+    // The head as the task reads it, for its source.
+    constexpr std::size_t HEAD = 16384;
+    std::string head(HEAD, '\0');
+    const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    const ssize_t got = ::read(fd, head.data(), head.size());
+    ::close(fd);
+    head.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    return WorkersRead(DetectSource(input, head, settings_), IsGzip(head));
+  }
+
+  // The inputs from begun on, which no task read, in the summary too, so
+  // that its counts per file or database miss none; and the message of a
+  // run that a failed write stopped before the inputs behind it.
+  void EndRun(std::size_t begun, Host& host) {
+    if (options_.summaryJson) {
+      for (std::size_t i = begun; i < Count(); ++i) summaries_.push_back(NotStarted(InputOf(i)));
+    }
+    if (!stop_ || begun >= Count()) return;
+    const std::string stopped = "The run stopped at reference " +
+                                std::to_string(stop_->referencesRead) + " of " +
+                                InputOf(stop_->task) + "; the files after ";
+    // Beside the task that failed, later ones may have begun and run to
+    // their end.
+    host.ShowTaskMessage(stopped + (begun == stop_->task + 1 ? "it" : InputOf(begun - 1)) +
+                         " were not converted.");
+  }
+
+  bool Failed() const { return failed_; }
+  const RunFiles& Written() const { return written_; }
+  const std::vector<TaskSummary>& Summaries() const { return summaries_; }
+
+ private:
+  // Where a failed write stopped the run.
+  struct Stop {
+    std::size_t task;
+    std::int32_t referencesRead;
+  };
+
+  const ConvertOptions& options_;
+  const std::vector<EachTask>& tasks_;
+  const std::vector<FileIdentity>& inputIdentities_;
+  const Settings& settings_;
+  const std::size_t blockSize_;
+  bool failed_ = false;
+  RunFiles written_;
+  // Each task's share is kept only for the machine-readable summary, so that
+  // a run of many files keeps no more than the files it wrote.
+  std::vector<TaskSummary> summaries_;
+  std::optional<Stop> stop_;
+};
+
 }  // namespace
 
 int RunConvertCommand(int argc, char** argv, const ClosedStreams& closed) {
@@ -332,74 +482,30 @@ int RunConvertCommand(int argc, char** argv, const ClosedStreams& closed) {
       !DeleteOldFiles(deletedFirst, inputIdentities, options.wait, host)) {
     return ConsoleHost::Interrupted() ? EXIT_INTERRUPTED : EXIT_TASK_FAILED;
   }
-  bool failed = false;
-  RunFiles written;
-  // Each task's share is kept only for the machine-readable summary, so that
-  // a run of many files keeps no more than the files it wrote.
-  std::vector<TaskSummary> summaries;
-  auto inputOf = [&](std::size_t i) -> const std::string& {
-    return options.each ? tasks[i].input : options.files[i];
-  };
-  std::size_t started = 0;  // the tasks begun, in order
-  for (std::size_t i = 0; i < taskCount; ++i) {
-    const std::string& input = inputOf(i);
-    if (ConsoleHost::Interrupted()) break;
-    started = i + 1;
-    // An input of its own output that cannot be read leaves no empty output
-    // and no log behind.
-    if (options.each && input != "-" && !InputsReadable({input}, host)) {
-      failed = true;
-      if (options.summaryJson) summaries.push_back(NotStarted(input));
-      continue;
-    }
-    if (options.each) {
-      const EachTask& task = tasks[i];
-      state.settings.DefOutfile = task.output;
-      // Each output starts empty, with its own log; an input that cannot be
-      // read keeps what they hold.
-      // (The input can be read: it was looked at above.)
-      std::vector<std::string> startEmpty =
-          OutputFiles(task.output, !options.SharedLog(), options.split.has_value());
-      // So does the audit of its duplicates beside its own log.
-      if (state.settings.SkipDuplicates != 0 && !options.duplicatesAudit && !options.SharedLog()) {
-        startEmpty.push_back(AuditPathBesideLog(LogPathFor(task.output)));
-      }
-      if (!options.append && input != "-" &&
-          !DeleteOldFiles(startEmpty, inputIdentities, options.wait, host)) {
-        failed = true;
-        if (options.summaryJson) summaries.push_back(NotStarted(input));
-        continue;
-      }
-    }
-    const ConversionStats before = state.stats;
-    const TaskReport report = ConvertTask(input, state, host, input == "-" ? STDIN_FILENO : -1);
-    const TaskOutcome outcome = report.outcome;
-    written.Add(report.outputs, report.logs);
-    if (options.summaryJson) {
-      summaries.push_back(
-          {input, outcome, StatsBetween(before, state.stats), report.outputs, report.logs});
-    }
-    if (outcome != TASK_DONE && outcome != TASK_ABORTED) failed = true;
-    // After a failed write the files are full or broken (or the reader of
-    // the output has gone): a later file would leave a gap in the output
-    // behind the references that were lost.
-    if (outcome == TASK_WRITE_FAILED && i + 1 < taskCount) {
-      host.ShowTaskMessage("The run stopped at reference " + std::to_string(report.referencesRead) +
-                           " of " + input + "; the files after it were not converted.");
-      break;
-    }
-    // The engine fails a file too short to hold a reference without a
-    // message; the command line says why it converted nothing.
-    if (outcome == TASK_TOO_SHORT) {
-      host.ShowTaskMessage(input + " holds no reference: it is shorter than " +
-                           std::to_string(INPUT_MIN_LENGTH) + " bytes.");
+  RunOfInputs run(options, tasks, inputIdentities, state);
+  std::size_t begun = 0;  // the tasks begun, in order
+  // Tasks of outputs of their own run side by side where nothing else is
+  // shared between them: no duplicates skipped across them, no log of
+  // every task. Their files, messages and summaries are those of tasks
+  // one after another.
+  const bool sideBySide = options.each && taskCount > 1 && state.options.jobs > 1 &&
+                          settings.SkipDuplicates == 0 && !options.SharedLog();
+  if (sideBySide) {
+    begun = RunSideBySide(run, taskCount, state.options.jobs, state, host);
+  } else {
+    for (std::size_t i = 0; i < taskCount; ++i) {
+      if (ConsoleHost::Interrupted()) break;
+      begun = i + 1;
+      const ConversionStats before = state.stats;
+      TaskResult result = run.Run(i, state, host);
+      result.counts = StatsBetween(before, state.stats);
+      if (!run.Take(i, result, host)) break;
     }
   }
-  // The inputs after a stop are in the summary too, so that its counts per
-  // file or database miss none.
-  if (options.summaryJson) {
-    for (std::size_t i = started; i < taskCount; ++i) summaries.push_back(NotStarted(inputOf(i)));
-  }
+  run.EndRun(begun, host);
+  bool failed = run.Failed();
+  const RunFiles& written = run.Written();
+  const std::vector<TaskSummary>& summaries = run.Summaries();
   if (!options.quiet && !options.SummaryJsonOnStdout() &&
       !PrintSummary(options.OutputOnStdout() || options.LogOnStdout() ? stderr : stdout, state,
                     options, written)) {

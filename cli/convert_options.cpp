@@ -172,8 +172,9 @@ void AddOptions(CLI::App& app, ConvertOptions& options) {
       ->type_name("FILE")
       ->check(CLI::ExistingFile);
   app.add_option("-j,--jobs", options.jobs,
-                 "Convert the references of each input with N workers side by side (default: "
-                 "the cores available; 1: one after another); the files are the same either way")
+                 "Convert the references of each input with N workers side by side, or with "
+                 "--each up to N inputs side by side (default: the cores available; 1: one after "
+                 "another); the files are the same either way")
       ->type_name("N")
       ->check(CLI::Range(1u, 256u));
   app.add_option("--block-size", options.blockSize,

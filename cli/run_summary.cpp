@@ -104,6 +104,16 @@ ConversionStats StatsBetween(const ConversionStats& before, const ConversionStat
   return d;
 }
 
+void AddStats(ConversionStats& total, const ConversionStats& share) {
+  total.FilesProcessed += share.FilesProcessed;
+  total.ReferencesDetected += share.ReferencesDetected;
+  total.ReferencesNotConverted += share.ReferencesNotConverted;
+  total.Warnings += share.Warnings;
+  total.Errors += share.Errors;
+  total.DuplicatesSkipped += share.DuplicatesSkipped;
+  total.ReferencesWritten += share.ReferencesWritten;
+}
+
 std::string SummaryJson(const std::vector<TaskSummary>& tasks, const ConversionStats& total,
                         const DatabaseTally* tally) {
   ordered_json files = ordered_json::array();

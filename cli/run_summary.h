@@ -23,6 +23,8 @@ struct TaskSummary {
 
 // The counters after minus the counters before.
 ConversionStats StatsBetween(const ConversionStats& before, const ConversionStats& after);
+// Adds share (the counters of one task) to total.
+void AddStats(ConversionStats& total, const ConversionStats& share);
 
 // The summary as JSON: {"files": [one object per task], "total": {...}},
 // each with "read", "written", "not_converted", "duplicates_skipped",

@@ -91,6 +91,28 @@ void DatabaseTally::Count(const Event& event, std::int32_t by) {
   }
 }
 
+void DatabaseTally::AddCounts(const std::vector<DatabaseCount>& counts) {
+  // The copies kept are counted by the other tally's numbers of their
+  // databases, which are numbered again here.
+  std::vector<std::uint32_t> numbers;
+  numbers.reserve(counts.size());
+  for (const DatabaseCount& other : counts) numbers.push_back(Number(other.database));
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    const DatabaseCount& other = counts[i];
+    DatabaseCount& count = counts_[numbers[i]];
+    count.identified += other.identified;
+    count.duplicates += other.duplicates;
+    count.notConverted += other.notConverted;
+    count.notWritten += other.notWritten;
+    count.left += other.left;
+    for (std::size_t kept = 0; kept < other.keptFrom.size(); ++kept) {
+      const std::uint32_t here = numbers[kept];
+      if (count.keptFrom.size() <= here) count.keptFrom.resize(here + 1);
+      count.keptFrom[here] += other.keptFrom[kept];
+    }
+  }
+}
+
 TallyFacts TallyFactsOf(const Reference& ref, bool audit) {
   TallyFacts facts;
   facts.database = DatabaseOfReference(ref);

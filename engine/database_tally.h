@@ -101,6 +101,11 @@ class DatabaseTally {
   int AuditError() const { return auditError_; }
   const std::string& AuditPath() const { return auditPath_; }
 
+  // Adds the counts of another tally (its Counts(), all committed), as if
+  // its references had been noted here after those noted so far: its
+  // databases not counted here yet follow in its order.
+  void AddCounts(const std::vector<DatabaseCount>& counts);
+
   // Forgets everything, as at the start of a run.
   void Clear();
 

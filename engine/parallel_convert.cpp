@@ -978,20 +978,24 @@ unsigned AvailableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-std::optional<TaskOutcome> ConvertInParallel(RunningTask& task, std::size_t firstTagLine) {
+bool WorkersRead(SourceType source, bool compressed) {
   // The records of today's exports end at their own end lines, and the
   // reader holds the line that begins the next; a gzip file and an XML
   // export come through their own layers: they are read in line.
-  const SourceType source = task.report.source;
-  if (IsExportSource(source) || source == SRC_PUBMED_XML || source == SRC_ENDNOTE_XML ||
-      !task.files.compressedHead.empty()) {
-    return std::nullopt;
-  }
+  return !IsExportSource(source) && source != SRC_PUBMED_XML && source != SRC_ENDNOTE_XML &&
+         !compressed;
+}
+
+bool LargeEnoughForWorkers(long long length, std::size_t blockSize) {
   // A file of a few blocks is done in line before the workers would have
   // started (a queue of many small files above all).
-  const long long length = task.files.input.Length();
-  const std::uint64_t blockSize = std::max<std::size_t>(task.state.options.parallelBlockSize, 1);
-  if (length > 0 && static_cast<std::uint64_t>(length) < SMALL_FILE_BLOCKS * blockSize) {
+  const std::uint64_t block = std::max<std::size_t>(blockSize, 1);
+  return length <= 0 || static_cast<std::uint64_t>(length) >= SMALL_FILE_BLOCKS * block;
+}
+
+std::optional<TaskOutcome> ConvertInParallel(RunningTask& task, std::size_t firstTagLine) {
+  if (!WorkersRead(task.report.source, !task.files.compressedHead.empty()) ||
+      !LargeEnoughForWorkers(task.files.input.Length(), task.state.options.parallelBlockSize)) {
     return std::nullopt;
   }
   TaskState& state = task.state;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/types.h"
 #include "engine/task_outcome.h"
 #include "engine/task_output.h"
 
@@ -17,6 +18,14 @@ namespace tagwise {
 
 // The cores this process may run on: the default number of workers.
 unsigned AvailableCores();
+
+// Whether ConvertInParallel hands the references of an input of source to
+// the workers: not those read in a way of their own (today's exports, XML,
+// compressed: a gzip file).
+[[nodiscard]] bool WorkersRead(SourceType source, bool compressed);
+// Whether an input of length bytes (0 or less: not known, a FIFO) is large
+// enough to gain from workers that take it in blocks of blockSize bytes.
+[[nodiscard]] bool LargeEnoughForWorkers(long long length, std::size_t blockSize);
 
 // Converts the references of task's opened input after its first tag line
 // with task.state.options.jobs workers, until the input ends, a read or a

@@ -1,8 +1,9 @@
 // One worker against several: every case of tests/data/e2e and the real
 // exports, converted with --jobs 1 and again by 2 and 8 workers with blocks
-// of one byte (a reference each) and of a few hundred bytes. Every file the
-// run leaves behind, its standard output and error and its exit status must
-// be the same, byte for byte.
+// of one byte (a reference each) and of a few hundred bytes; and every
+// input of those cases in one run of --each, one task after another and
+// side by side. Every file the run leaves behind, its standard output and
+// error and its exit status must be the same, byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +46,7 @@ struct Case {
   std::string name;
   std::vector<std::pair<fs::path, std::string>> files;  // copied in, under the name
   std::vector<std::pair<std::string, std::string>> links;
+  std::vector<std::string> folders;  // made empty
   std::vector<std::string> args;
 };
 
@@ -55,6 +58,7 @@ Outcome Convert(const Case& c, const std::vector<std::string>& workers) {
   for (const auto& [from, name] : c.files) {
     fs::copy(from, dir / name, fs::copy_options::recursive);
   }
+  for (const std::string& folder : c.folders) fs::create_directory(dir / folder);
   for (const auto& [name, target] : c.links) fs::create_symlink(target, dir / name);
   std::vector<std::string> args = workers;
   args.insert(args.end(), c.args.begin(), c.args.end());
@@ -169,6 +173,120 @@ TEST_P(Workers, GiveTheFilesAndMessagesOfOne) {
     }
   }
 }
+
+// Every input of the end-to-end cases, the failing ones too (a directory,
+// a file too short, text of two bytes a character) and one that is not
+// there, each into an output of its own (each file's name begins with its
+// case's, so that no two outputs meet), under a few settings.
+std::vector<Case> EachCases() {
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(TAGWISE_E2E_DIR)) {
+    if (entry.is_directory()) folders.push_back(entry.path());
+  }
+  std::sort(folders.begin(), folders.end());
+  Case all;
+  all.folders = {"out"};
+  std::vector<std::string> inputs;
+  std::set<std::string> stems;
+  for (const fs::path& folder : folders) {
+    for (const auto& file : fs::directory_iterator(folder)) {
+      const std::string name = file.path().filename().string();
+      if (name == "cmd" || name == "setup" || name == "expected") continue;
+      const std::string input = folder.filename().string() + "-" + name;
+      if (!stems.insert(fs::path(input).stem().string()).second) continue;  // one output each
+      all.files.push_back({file, input});
+      inputs.push_back(input);
+    }
+  }
+  inputs.push_back("missing-PM404.TXT");
+  const std::vector<std::pair<std::string, std::vector<std::string>>> settings = {
+      {"plain", {}},
+      {"split_today_report", {"--split", "2", "--rm-version", "today", "--report"}},
+      {"quiet", {"-q", "--error-tag"}}};
+  std::vector<Case> cases;
+  for (const auto& [name, options] : settings) {
+    Case c = all;
+    c.name = name;
+    c.args = options;
+    c.args.insert(c.args.end(), {"--each", "--output-dir", "out", "--summary-json", "summary.json"});
+    c.args.insert(c.args.end(), inputs.begin(), inputs.end());
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+class EachWorkers : public testing::TestWithParam<Case> {};
+
+// Side by side: every task alone with blocks of one byte (each input that
+// the workers read takes all of them), small ones beside each other with
+// blocks of a few hundred bytes, and all of them beside each other.
+TEST_P(EachWorkers, GiveTheFilesAndMessagesOfOneAfterAnother) {
+  const Case& c = GetParam();
+  const Outcome one = Convert(c, {"--jobs", "1"});
+  ASSERT_EQ(1, one.run.exitCode) << one.run.stderrText;  // the inputs that fail
+  const std::vector<std::vector<std::string>> sideBySide = {
+      {"--jobs", "3", "--block-size", "1"},
+      {"--jobs", "8", "--block-size", "300"},
+      {"--jobs", "8", "--block-size", "1048576"}};
+  for (const std::vector<std::string>& workers : sideBySide) {
+    SCOPED_TRACE(workers[1] + " workers, blocks of " + workers[3]);
+    const Outcome outcome = Convert(c, workers);
+    EXPECT_EQ(one.run.exitCode, outcome.run.exitCode);
+    EXPECT_EQ(one.run.stdoutText, outcome.run.stdoutText);
+    EXPECT_EQ(one.run.stderrText, outcome.run.stderrText);
+    EXPECT_EQ(one.files.size(), outcome.files.size());
+    for (const auto& [name, bytes] : one.files) {
+      SCOPED_TRACE(name);
+      const auto found = outcome.files.find(name);
+      ASSERT_NE(outcome.files.end(), found);
+      EXPECT_TRUE(bytes == found->second) << "the file differs";
+    }
+  }
+}
+
+// A task that fails to write (its output is the full device) stops the
+// run: no input begins after it, and one begun beside it runs to its end.
+// Whatever began, each later output is whole or not there, and the
+// summary says which.
+TEST(EachWorkersStop, AfterAFailedWriteEveryLaterOutputIsWholeOrNotThere) {
+  Case c;
+  c.folders = {"out"};
+  c.links = {{"out/PM02.ris", "/dev/full"}};
+  c.args = {"--each", "--append", "--output-dir", "out", "--summary-json", "summary.json"};
+  const fs::path input = fs::path(TAGWISE_E2E_DIR) / "pm_clean" / "PM001.TXT";
+  for (int i = 1; i <= 12; ++i) {
+    const std::string name = (i < 10 ? "PM0" : "PM") + std::to_string(i) + ".TXT";
+    c.files.push_back({input, name});
+    c.args.push_back(name);
+  }
+  const Outcome alone = Convert(c, {"--jobs", "1"});
+  const Outcome outcome = Convert(c, {"--jobs", "8"});
+  for (const Outcome* run : {&alone, &outcome}) {
+    EXPECT_EQ(1, run->run.exitCode);
+    EXPECT_TRUE(run->run.stderrText.starts_with("tagwise-convert: Disk full.")) << run->run.stderrText;
+    const std::string& summary = run->files.at("summary.json");
+    std::size_t at = summary.find("\"write_failed\"");
+    ASSERT_NE(std::string::npos, at);
+    for (int i = 3; i <= 12; ++i) {
+      const std::string name = (i < 10 ? "PM0" : "PM") + std::to_string(i);
+      SCOPED_TRACE(name);
+      at = summary.find("\"input\": \"" + name + ".TXT\"", at);
+      ASSERT_NE(std::string::npos, at);
+      const std::size_t result = summary.find("\"result\": ", at);
+      const std::string notStarted = "\"result\": \"not_started\"";
+      const bool begun = summary.compare(result, notStarted.size(), notStarted) != 0;
+      const auto output = run->files.find("out/" + name + ".ris");
+      ASSERT_EQ(begun, output != run->files.end());
+      if (begun) {
+        EXPECT_EQ(alone.files.at("out/PM01.ris"), output->second);
+      }
+    }
+  }
+  EXPECT_FALSE(alone.files.contains("out/PM03.ris"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, EachWorkers, testing::ValuesIn(EachCases()),
+                         [](const testing::TestParamInfo<Case>& param) { return param.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Workers, testing::ValuesIn(AllCases()), [](const testing::TestParamInfo<Case>& param) {
