@@ -40,6 +40,10 @@ void ConsoleHost::PumpMessage() {
   if (interrupted != 0) state_.abortTask = true;
 }
 
+void ConsoleHost::PumpMessages(std::uint32_t count) {
+  if (count > 0) PumpMessage();
+}
+
 bool ConsoleHost::StopRequested() { return interrupted != 0; }
 
 void ConsoleHost::ShowTaskMessage(std::string_view text) {

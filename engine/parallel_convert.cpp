@@ -49,7 +49,10 @@ class InputBytes {
   // Makes room for n more bytes behind the end; returns where they go.
   char* Extend(std::size_t n) {
     if (size_ + n > capacity_) {
-      const std::size_t capacity = std::max(size_ + n, capacity_ * 2);
+      // A block is filled to about the same size each time it is used:
+      // it grows by a quarter, not twice its size, when it holds a longer
+      // rest of the block before.
+      const std::size_t capacity = std::max(size_ + n, capacity_ + capacity_ / 4);
       std::unique_ptr<char[]> grown(new char[capacity]);
       if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
       data_ = std::move(grown);
@@ -154,6 +157,9 @@ class BlockEnd : public InputSource {
 
 // The most blocks read, converted or written at once.
 constexpr std::size_t MAX_BLOCKS = 40;
+// The blocks besides one per worker: those read ahead, those converted
+// ahead of their turn and those the writer holds.
+constexpr std::size_t SPARE_BLOCKS = 6;
 // A file shorter than this many blocks is converted in line.
 constexpr std::uint64_t SMALL_FILE_BLOCKS = 4;
 // The most bytes a block grows to while no reference ends in it: a longer
@@ -161,8 +167,12 @@ constexpr std::uint64_t SMALL_FILE_BLOCKS = 4;
 constexpr std::size_t MAX_BLOCK_BYTES = std::size_t{8} << 20;
 // The most blocks done with whose records the output gathers where they
 // stand; a block in the writer's hands besides, and two in the reader's,
-// leave one for the workers at the fewest blocks.
+// leave one for the workers at the fewest blocks. With more blocks in
+// flight, a few more are held, so that the records of a block of writes
+// are seldom copied: it spans a few blocks of the default size.
 constexpr std::size_t MAX_HELD_BLOCKS = 2;
+constexpr std::size_t MAX_HELD_BLOCKS_OF_MANY = 4;
+constexpr std::size_t MANY_BLOCKS = 8;
 
 // How much less the workers' threads are to the scheduler than the
 // reading and the writing thread.
@@ -322,7 +332,10 @@ class Pipeline {
         settings_(std::make_shared<const Settings>(task.state.settings)) {
     const unsigned jobs = std::max(1u, task.state.options.jobs);
     // The blocks in flight bound the memory, whatever the input's size.
-    maxBlocks_ = std::min<std::size_t>(2 * static_cast<std::size_t>(jobs) + 2, MAX_BLOCKS);
+    // A few blocks besides the workers' own are enough to keep them busy
+    // and to let the writer hold the blocks its writes gather.
+    maxBlocks_ = std::min({2 * static_cast<std::size_t>(jobs) + 2,
+                           static_cast<std::size_t>(jobs) + SPARE_BLOCKS, MAX_BLOCKS});
     jobs_ = jobs;
   }
 
@@ -408,6 +421,12 @@ class Pipeline {
     auto copy = std::make_shared<const Settings>(settings);
     std::lock_guard lock(mutex_);
     settings_ = std::move(copy);
+  }
+
+  // How many blocks done with the writer may hold while their records
+  // wait in the output.
+  std::size_t MaxHeldBlocks() const {
+    return maxBlocks_ >= MANY_BLOCKS ? MAX_HELD_BLOCKS_OF_MANY : MAX_HELD_BLOCKS;
   }
 
   // The offset where the input ended, once the last block has been read.
@@ -655,7 +674,7 @@ class ParallelLoop {
     const ConvertedReference* converted = NextReference();
     ++referenceCounter_;
     progress_.ordinal = referenceCounter_ - 1;
-    for (std::uint32_t i = 0; i < converted->fields; ++i) task_.host.PumpMessage();
+    task_.host.PumpMessages(converted->fields);
     ShowReads(*converted);
     if (published_ != state_.settings) {
       published_ = state_.settings;
@@ -928,7 +947,7 @@ class ParallelLoop {
   void ReleaseWritten() {
     if (held_.empty()) return;
     AppendFile& output = output_.Writes().Output();
-    if (held_.size() >= MAX_HELD_BLOCKS) output.Own();
+    if (held_.size() >= pipeline_.MaxHeldBlocks()) output.Own();
     if (output.KeepsInPlace()) return;
     for (Block* block : held_) pipeline_.Release(block);
     held_.clear();
