@@ -205,6 +205,14 @@ class BlockConverter {
       BlockEnd end(block.readError);
       // The reader takes the whole block at once and never reads more.
       ReferenceReader reader(end, constants_.source, 1);
+      // The buffer of the block before holds this one too, mostly: it is
+      // neither allocated nor filled with zeros again.
+      reader.SwapBuffer(readerBuffer_);
+      struct HandBack {
+        ReferenceReader& reader;
+        std::vector<char>& buffer;
+        ~HandBack() { reader.SwapBuffer(buffer); }
+      } handBack{reader, readerBuffer_};
       reader.Prime(block.input.View());
       while (!ConvertOne(reader, block, !block.last, *block.settings, block.input.View())) {
       }
@@ -318,6 +326,7 @@ class BlockConverter {
   std::string field_;
   std::string scratch_;
   KeyCollector collector_;
+  std::vector<char> readerBuffer_;
 };
 
 // The reading thread, the workers and the blocks between them and the
@@ -337,6 +346,7 @@ class Pipeline {
     maxBlocks_ = std::min({2 * static_cast<std::size_t>(jobs) + 2,
                            static_cast<std::size_t>(jobs) + SPARE_BLOCKS, MAX_BLOCKS});
     jobs_ = jobs;
+    workersYield_ = jobs + 2 > AvailableCores();
   }
 
   // Starts the threads. False: the reading thread could not be started,
@@ -570,12 +580,15 @@ class Pipeline {
   }
 
   void Work() {
-    // The reading and the writing thread go first when the cores are
-    // busy: every worker waits for them.
-    errno = 0;
-    const int nice = ::getpriority(PRIO_PROCESS, 0);
-    if (errno == 0)
-      (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), nice + WORKER_NICENESS);
+    // The reading and the writing thread go first when the task's threads
+    // are more than the cores: every worker waits for them. With fewer,
+    // the workers stand beside other programs as the one-thread loop does.
+    if (workersYield_) {
+      errno = 0;
+      const int nice = ::getpriority(PRIO_PROCESS, 0);
+      if (errno == 0)
+        (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), nice + WORKER_NICENESS);
+    }
     BlockConverter converter(constants_);
     for (;;) {
       Block* block = nullptr;
@@ -623,6 +636,7 @@ class Pipeline {
   bool readerWaits_ = false;  // for free blocks
   bool stopReading_ = false;  // the input ends where the reading stands
   unsigned jobs_;
+  bool workersYield_;  // to the reading and the writing thread
   std::shared_ptr<const Settings> settings_;
   std::vector<std::unique_ptr<Block>> blocks_;  // all there are
   std::size_t maxBlocks_;

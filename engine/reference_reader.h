@@ -99,6 +99,10 @@ class ReferenceReader {
 
   // Puts bytes that were read ahead (the probe) in front of the input.
   void Prime(std::string_view bytes);
+  // Exchanges the reader's buffer with buffer: before the first Prime, the
+  // buffer of an earlier reader is used again instead of a new one; at the
+  // end, it is handed on. What it holds does not matter.
+  void SwapBuffer(std::vector<char>& buffer) { buffer_.swap(buffer); }
   // Counts bytes of the input that were read and skipped in BytesTaken.
   void CountSkipped(std::uint64_t bytes) { bytesTaken_ += bytes; }
 
