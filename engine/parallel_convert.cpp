@@ -38,27 +38,21 @@ namespace tagwise {
 
 namespace {
 
-// Input bytes that grow without being filled with zeros first: they are
-// read over at once.
+// The input bytes of a block, in memory that is used again block after
+// block: it is filled with zeros only where it grows.
 class InputBytes {
  public:
-  const char* data() const { return data_.get(); }
-  char* data() { return data_.get(); }
   std::size_t size() const { return size_; }
-  std::string_view View() const { return {data_.get(), size_}; }
+  std::string_view View() const { return {memory_.data(), size_}; }
   // Makes room for n more bytes behind the end; returns where they go.
   char* Extend(std::size_t n) {
-    if (size_ + n > capacity_) {
+    if (size_ + n > memory_.size()) {
       // A block is filled to about the same size each time it is used:
       // it grows by a quarter, not twice its size, when it holds a longer
       // rest of the block before.
-      const std::size_t capacity = std::max(size_ + n, capacity_ + capacity_ / 4);
-      std::unique_ptr<char[]> grown(new char[capacity]);
-      if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
-      data_ = std::move(grown);
-      capacity_ = capacity;
+      memory_.resize(std::max(size_ + n, memory_.size() + memory_.size() / 4));
     }
-    return data_.get() + size_;
+    return memory_.data() + size_;
   }
   void Grew(std::size_t n) { size_ += n; }
   void Truncate(std::size_t n) { size_ = std::min(size_, n); }
@@ -69,11 +63,13 @@ class InputBytes {
     size_ = bytes.size();
   }
   void Clear() { size_ = 0; }
+  // The memory the bytes stand in, at least size() long, for a reader to
+  // read them where they are (ReferenceReader::PrimeWhole).
+  std::vector<char>& Memory() { return memory_; }
 
  private:
-  std::unique_ptr<char[]> data_;
+  std::vector<char> memory_;
   std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
 };
 
 // What converting one reference gave: where its texts end in its block's
@@ -203,18 +199,17 @@ class BlockConverter {
     log_.SwapPending(block.log);
     try {
       BlockEnd end(block.readError);
-      // The reader takes the whole block at once and never reads more.
+      // The reader reads the whole block where it stands and never reads
+      // more; the block has its memory back at the end.
       ReferenceReader reader(end, constants_.source, 1);
-      // The buffer of the block before holds this one too, mostly: it is
-      // neither allocated nor filled with zeros again.
-      reader.SwapBuffer(readerBuffer_);
+      const std::string_view bytes = block.input.View();
+      reader.PrimeWhole(block.input.Memory(), bytes.size(), block.readError);
       struct HandBack {
         ReferenceReader& reader;
-        std::vector<char>& buffer;
-        ~HandBack() { reader.SwapBuffer(buffer); }
-      } handBack{reader, readerBuffer_};
-      reader.Prime(block.input.View());
-      while (!ConvertOne(reader, block, !block.last, *block.settings, block.input.View())) {
+        std::vector<char>& memory;
+        ~HandBack() { reader.SwapBuffer(memory); }
+      } handBack{reader, block.input.Memory()};
+      while (!ConvertOne(reader, block, !block.last, *block.settings, bytes)) {
       }
     } catch (const std::bad_alloc&) {
       block.outOfMemory = true;
@@ -326,7 +321,6 @@ class BlockConverter {
   std::string field_;
   std::string scratch_;
   KeyCollector collector_;
-  std::vector<char> readerBuffer_;
 };
 
 // The reading thread, the workers and the blocks between them and the
