@@ -153,6 +153,9 @@ class BlockEnd : public InputSource {
 
 // The most blocks read, converted or written at once.
 constexpr std::size_t MAX_BLOCKS = 40;
+// The blocks read, and not yet taken, for which the reading thread wakes a
+// worker; fewer wait for a worker to be done or to be woken by another.
+constexpr std::size_t WAKE_BATCH = 4;
 // The blocks besides one per worker: those read ahead, those converted
 // ahead of their turn and those the writer holds.
 constexpr std::size_t SPARE_BLOCKS = 6;
@@ -441,6 +444,8 @@ class Pipeline {
   Block* FreeBlock() {
     std::unique_lock lock(mutex_);
     if (free_.empty() && blocks_.size() >= maxBlocks_) {
+      // The blocks handed without a wake are not left waiting meanwhile.
+      if (readable_count_ > 0) readable_.notify_one();
       readerWaits_ = true;
       freed_.wait(lock, [this] { return cancelled_ || free_.size() >= FreeBlocksToWake(); });
       readerWaits_ = false;
@@ -461,6 +466,7 @@ class Pipeline {
 
   void Hand(Block* block) {
     bool front;
+    bool wake;
     {
       std::lock_guard lock(mutex_);
       // The tail is no worker's.
@@ -468,8 +474,13 @@ class Pipeline {
       order_.push_back(block);
       if (!block->tail) ++readable_count_;
       front = order_.front() == block;
+      // Waking a worker costs the reading thread more than cutting a
+      // block: it wakes one for a few blocks, which wakes the next (Work),
+      // unless the block is wanted at once: the writer waits for it, it
+      // is the last, or no worker is busy, which would take it when done.
+      wake = readable_count_ >= WAKE_BATCH || front || block->last || busyWorkers_ == 0;
     }
-    readable_.notify_one();
+    if (wake) readable_.notify_one();
     // The writer waits for the first block only.
     if (front) converted_.notify_one();
   }
@@ -586,6 +597,7 @@ class Pipeline {
     BlockConverter converter(constants_);
     for (;;) {
       Block* block = nullptr;
+      bool wakeNext;
       {
         std::unique_lock lock(mutex_);
         readable_.wait(lock, [&] {
@@ -601,13 +613,19 @@ class Pipeline {
         });
         if (cancelled_) return;
         --readable_count_;
+        ++busyWorkers_;
         block->state = BLOCK_CONVERTING;
         block->settings = settings_;
+        wakeNext = readable_count_ > 0;
       }
+      // The blocks the reading thread handed without a wake go to the
+      // workers one after another.
+      if (wakeNext) readable_.notify_one();
       converter.Convert(*block);
       bool front;
       {
         std::lock_guard lock(mutex_);
+        --busyWorkers_;
         block->state = BLOCK_CONVERTED;
         front = order_.front() == block;
       }
@@ -626,6 +644,7 @@ class Pipeline {
   std::condition_variable converted_;  // a block was read or converted
   std::condition_variable freed_;      // a block can be filled
   std::size_t readable_count_ = 0;
+  unsigned busyWorkers_ = 0;  // converting a block
   bool cancelled_ = false;
   bool readerWaits_ = false;  // for free blocks
   bool stopReading_ = false;  // the input ends where the reading stands
