@@ -171,7 +171,7 @@ constexpr std::size_t MAX_BLOCK_BYTES = std::size_t{8} << 20;
 // are seldom copied: it spans a few blocks of the default size.
 constexpr std::size_t MAX_HELD_BLOCKS = 2;
 constexpr std::size_t MAX_HELD_BLOCKS_OF_MANY = 4;
-constexpr std::size_t MANY_BLOCKS = 8;
+constexpr std::size_t MANY_BLOCKS = 16;
 
 // How much less the workers' threads are to the scheduler than the
 // reading and the writing thread.
@@ -343,7 +343,6 @@ class Pipeline {
     maxBlocks_ = std::min({2 * static_cast<std::size_t>(jobs) + 2,
                            static_cast<std::size_t>(jobs) + SPARE_BLOCKS, MAX_BLOCKS});
     jobs_ = jobs;
-    workersYield_ = jobs + 2 > AvailableCores();
   }
 
   // Starts the threads. False: the reading thread could not be started,
@@ -585,15 +584,12 @@ class Pipeline {
   }
 
   void Work() {
-    // The reading and the writing thread go first when the task's threads
-    // are more than the cores: every worker waits for them. With fewer,
-    // the workers stand beside other programs as the one-thread loop does.
-    if (workersYield_) {
-      errno = 0;
-      const int nice = ::getpriority(PRIO_PROCESS, 0);
-      if (errno == 0)
-        (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), nice + WORKER_NICENESS);
-    }
+    // The reading and the writing thread go first when the cores are
+    // busy: every worker waits for them.
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, 0);
+    if (errno == 0)
+      (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), nice + WORKER_NICENESS);
     BlockConverter converter(constants_);
     for (;;) {
       Block* block = nullptr;
@@ -649,7 +645,6 @@ class Pipeline {
   bool readerWaits_ = false;  // for free blocks
   bool stopReading_ = false;  // the input ends where the reading stands
   unsigned jobs_;
-  bool workersYield_;  // to the reading and the writing thread
   std::shared_ptr<const Settings> settings_;
   std::vector<std::unique_ptr<Block>> blocks_;  // all there are
   std::size_t maxBlocks_;
