@@ -51,6 +51,10 @@ void ConsoleHost::PumpMessage() {
   if (interrupted.load() != 0) state_.abortTask = true;
 }
 
+void ConsoleHost::PumpMessages(std::uint32_t count) {
+  if (count > 0) PumpMessage();
+}
+
 bool ConsoleHost::StopRequested() { return interrupted.load() != 0; }
 
 void ConsoleHost::ShowTaskMessage(std::string_view text) {

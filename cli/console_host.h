@@ -19,6 +19,7 @@ class ConsoleHost : public Host {
   ConsoleHost(TaskState& state, std::FILE* err, bool progress);
 
   void PumpMessage() override;
+  void PumpMessages(std::uint32_t count) override;
   void ShowTaskMessage(std::string_view text) override;
   // The message with the system's reason behind it.
   void ShowTaskFailure(const TaskFailure& failure) override;

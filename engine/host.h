@@ -37,6 +37,12 @@ class Host {
   // signals). Handlers may change the settings or set the abort flag of the
   // task state; they never start another task.
   virtual void PumpMessage() = 0;
+  // count pumps in a row, with nothing done between them: those of the
+  // fields of a reference converted ahead of its turn. A host whose pumps
+  // only look at what is waiting may look once.
+  virtual void PumpMessages(std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) PumpMessage();
+  }
   // A task-level message; the engine goes on when this returns.
   virtual void ShowTaskMessage(std::string_view text) = 0;
   // A task-level failure: what failed, on which file and why. By default

@@ -38,24 +38,21 @@ namespace tagwise {
 
 namespace {
 
-// Input bytes that grow without being filled with zeros first: they are
-// read over at once.
+// The input bytes of a block, in memory that is used again block after
+// block: it is filled with zeros only where it grows.
 class InputBytes {
  public:
-  const char* data() const { return data_.get(); }
-  char* data() { return data_.get(); }
   std::size_t size() const { return size_; }
-  std::string_view View() const { return {data_.get(), size_}; }
+  std::string_view View() const { return {memory_.data(), size_}; }
   // Makes room for n more bytes behind the end; returns where they go.
   char* Extend(std::size_t n) {
-    if (size_ + n > capacity_) {
-      const std::size_t capacity = std::max(size_ + n, capacity_ * 2);
-      std::unique_ptr<char[]> grown(new char[capacity]);
-      if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
-      data_ = std::move(grown);
-      capacity_ = capacity;
+    if (size_ + n > memory_.size()) {
+      // A block is filled to about the same size each time it is used:
+      // it grows by a quarter, not twice its size, when it holds a longer
+      // rest of the block before.
+      memory_.resize(std::max(size_ + n, memory_.size() + memory_.size() / 4));
     }
-    return data_.get() + size_;
+    return memory_.data() + size_;
   }
   void Grew(std::size_t n) { size_ += n; }
   void Truncate(std::size_t n) { size_ = std::min(size_, n); }
@@ -66,11 +63,13 @@ class InputBytes {
     size_ = bytes.size();
   }
   void Clear() { size_ = 0; }
+  // The memory the bytes stand in, at least size() long, for a reader to
+  // read them where they are (ReferenceReader::PrimeWhole).
+  std::vector<char>& Memory() { return memory_; }
 
  private:
-  std::unique_ptr<char[]> data_;
+  std::vector<char> memory_;
   std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
 };
 
 // What converting one reference gave: where its texts end in its block's
@@ -154,6 +153,12 @@ class BlockEnd : public InputSource {
 
 // The most blocks read, converted or written at once.
 constexpr std::size_t MAX_BLOCKS = 40;
+// The blocks read, and not yet taken, for which the reading thread wakes a
+// worker; fewer wait for a worker to be done or to be woken by another.
+constexpr std::size_t WAKE_BATCH = 4;
+// The blocks besides one per worker: those read ahead, those converted
+// ahead of their turn and those the writer holds.
+constexpr std::size_t SPARE_BLOCKS = 6;
 // A file shorter than this many blocks is converted in line.
 constexpr std::uint64_t SMALL_FILE_BLOCKS = 4;
 // The most bytes a block grows to while no reference ends in it: a longer
@@ -161,8 +166,12 @@ constexpr std::uint64_t SMALL_FILE_BLOCKS = 4;
 constexpr std::size_t MAX_BLOCK_BYTES = std::size_t{8} << 20;
 // The most blocks done with whose records the output gathers where they
 // stand; a block in the writer's hands besides, and two in the reader's,
-// leave one for the workers at the fewest blocks.
+// leave one for the workers at the fewest blocks. With more blocks in
+// flight, a few more are held, so that the records of a block of writes
+// are seldom copied: it spans a few blocks of the default size.
 constexpr std::size_t MAX_HELD_BLOCKS = 2;
+constexpr std::size_t MAX_HELD_BLOCKS_OF_MANY = 4;
+constexpr std::size_t MANY_BLOCKS = 16;
 
 // How much less the workers' threads are to the scheduler than the
 // reading and the writing thread.
@@ -193,10 +202,17 @@ class BlockConverter {
     log_.SwapPending(block.log);
     try {
       BlockEnd end(block.readError);
-      // The reader takes the whole block at once and never reads more.
+      // The reader reads the whole block where it stands and never reads
+      // more; the block has its memory back at the end.
       ReferenceReader reader(end, constants_.source, 1);
-      reader.Prime(block.input.View());
-      while (!ConvertOne(reader, block, !block.last, *block.settings, block.input.View())) {
+      const std::string_view bytes = block.input.View();
+      reader.PrimeWhole(block.input.Memory(), bytes.size(), block.readError);
+      struct HandBack {
+        ReferenceReader& reader;
+        std::vector<char>& memory;
+        ~HandBack() { reader.SwapBuffer(memory); }
+      } handBack{reader, block.input.Memory()};
+      while (!ConvertOne(reader, block, !block.last, *block.settings, bytes)) {
       }
     } catch (const std::bad_alloc&) {
       block.outOfMemory = true;
@@ -322,7 +338,10 @@ class Pipeline {
         settings_(std::make_shared<const Settings>(task.state.settings)) {
     const unsigned jobs = std::max(1u, task.state.options.jobs);
     // The blocks in flight bound the memory, whatever the input's size.
-    maxBlocks_ = std::min<std::size_t>(2 * static_cast<std::size_t>(jobs) + 2, MAX_BLOCKS);
+    // A few blocks besides the workers' own are enough to keep them busy
+    // and to let the writer hold the blocks its writes gather.
+    maxBlocks_ = std::min({2 * static_cast<std::size_t>(jobs) + 2,
+                           static_cast<std::size_t>(jobs) + SPARE_BLOCKS, MAX_BLOCKS});
     jobs_ = jobs;
   }
 
@@ -410,6 +429,12 @@ class Pipeline {
     settings_ = std::move(copy);
   }
 
+  // How many blocks done with the writer may hold while their records
+  // wait in the output.
+  std::size_t MaxHeldBlocks() const {
+    return maxBlocks_ >= MANY_BLOCKS ? MAX_HELD_BLOCKS_OF_MANY : MAX_HELD_BLOCKS;
+  }
+
   // The offset where the input ended, once the last block has been read.
   std::uint64_t InputEnd() const { return inputEnd_; }
 
@@ -418,6 +443,8 @@ class Pipeline {
   Block* FreeBlock() {
     std::unique_lock lock(mutex_);
     if (free_.empty() && blocks_.size() >= maxBlocks_) {
+      // The blocks handed without a wake are not left waiting meanwhile.
+      if (readable_count_ > 0) readable_.notify_one();
       readerWaits_ = true;
       freed_.wait(lock, [this] { return cancelled_ || free_.size() >= FreeBlocksToWake(); });
       readerWaits_ = false;
@@ -438,6 +465,7 @@ class Pipeline {
 
   void Hand(Block* block) {
     bool front;
+    bool wake;
     {
       std::lock_guard lock(mutex_);
       // The tail is no worker's.
@@ -445,8 +473,13 @@ class Pipeline {
       order_.push_back(block);
       if (!block->tail) ++readable_count_;
       front = order_.front() == block;
+      // Waking a worker costs the reading thread more than cutting a
+      // block: it wakes one for a few blocks, which wakes the next (Work),
+      // unless the block is wanted at once: the writer waits for it, it
+      // is the last, or no worker is busy, which would take it when done.
+      wake = readable_count_ >= WAKE_BATCH || front || block->last || busyWorkers_ == 0;
     }
-    readable_.notify_one();
+    if (wake) readable_.notify_one();
     // The writer waits for the first block only.
     if (front) converted_.notify_one();
   }
@@ -560,6 +593,7 @@ class Pipeline {
     BlockConverter converter(constants_);
     for (;;) {
       Block* block = nullptr;
+      bool wakeNext;
       {
         std::unique_lock lock(mutex_);
         readable_.wait(lock, [&] {
@@ -575,13 +609,19 @@ class Pipeline {
         });
         if (cancelled_) return;
         --readable_count_;
+        ++busyWorkers_;
         block->state = BLOCK_CONVERTING;
         block->settings = settings_;
+        wakeNext = readable_count_ > 0;
       }
+      // The blocks the reading thread handed without a wake go to the
+      // workers one after another.
+      if (wakeNext) readable_.notify_one();
       converter.Convert(*block);
       bool front;
       {
         std::lock_guard lock(mutex_);
+        --busyWorkers_;
         block->state = BLOCK_CONVERTED;
         front = order_.front() == block;
       }
@@ -600,6 +640,7 @@ class Pipeline {
   std::condition_variable converted_;  // a block was read or converted
   std::condition_variable freed_;      // a block can be filled
   std::size_t readable_count_ = 0;
+  unsigned busyWorkers_ = 0;  // converting a block
   bool cancelled_ = false;
   bool readerWaits_ = false;  // for free blocks
   bool stopReading_ = false;  // the input ends where the reading stands
@@ -655,7 +696,7 @@ class ParallelLoop {
     const ConvertedReference* converted = NextReference();
     ++referenceCounter_;
     progress_.ordinal = referenceCounter_ - 1;
-    for (std::uint32_t i = 0; i < converted->fields; ++i) task_.host.PumpMessage();
+    task_.host.PumpMessages(converted->fields);
     ShowReads(*converted);
     if (published_ != state_.settings) {
       published_ = state_.settings;
@@ -928,7 +969,7 @@ class ParallelLoop {
   void ReleaseWritten() {
     if (held_.empty()) return;
     AppendFile& output = output_.Writes().Output();
-    if (held_.size() >= MAX_HELD_BLOCKS) output.Own();
+    if (held_.size() >= pipeline_.MaxHeldBlocks()) output.Own();
     if (output.KeepsInPlace()) return;
     for (Block* block : held_) pipeline_.Release(block);
     held_.clear();

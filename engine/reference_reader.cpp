@@ -101,6 +101,18 @@ void ReferenceReader::Prime(std::string_view bytes) {
   bytesTaken_ += bytes.size();
 }
 
+void ReferenceReader::PrimeWhole(std::vector<char>& memory, std::size_t size, int error) {
+  buffer_.swap(memory);
+  cursor_ = 0;
+  end_ = size;
+  if (size > 0) ZeroBytesToBlanks(buffer_.data(), buffer_.data() + size);
+  bytesTaken_ += size;
+  // As the one read behind them would end the input: the buffer is never
+  // filled, so the bytes stay where they are.
+  inputEnded_ = true;
+  readError_ = error;
+}
+
 FillResult ReferenceReader::FillInputBuffer() {
   // The characters not yet consumed move to the front and the read goes
   // behind them.

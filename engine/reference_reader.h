@@ -99,6 +99,15 @@ class ReferenceReader {
 
   // Puts bytes that were read ahead (the probe) in front of the input.
   void Prime(std::string_view bytes);
+  // Takes the first size bytes of memory as the whole input, read where
+  // they stand, with its zero bytes made blanks, before anything was read;
+  // the input ended there, with error (an errno, or 0). memory gets the
+  // reader's own buffer in exchange, and must not be used until
+  // SwapBuffer gives it back; nothing in it moves while the reader reads.
+  void PrimeWhole(std::vector<char>& memory, std::size_t size, int error);
+  // Exchanges the reader's buffer with buffer (to take back the memory of
+  // PrimeWhole).
+  void SwapBuffer(std::vector<char>& buffer) { buffer_.swap(buffer); }
   // Counts bytes of the input that were read and skipped in BytesTaken.
   void CountSkipped(std::uint64_t bytes) { bytesTaken_ += bytes; }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,9 @@ InputFile::~InputFile() {
 namespace {
 
 bool IsDevice(const struct stat& info) { return S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode); }
+
+// The most parts given to one write (far below the system's limit).
+constexpr int WRITE_VECTORS = 64;
 
 }  // namespace
 
@@ -241,23 +245,44 @@ bool AppendFile::WriteNowParts(const std::string_view* parts, std::size_t count)
   // other is where its owner left it.
   const off_t before = cutBack_ ? ::lseek(fd_, 0, SEEK_END) : -1;
   writeStart_ = before;
+  // The parts go in with as few writes as the system takes: the page cache
+  // stores one large write in fewer and larger pieces of memory than the
+  // same bytes written part by part, which costs the writing thread much
+  // of its time.
   std::size_t done = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string_view text = parts[i];
-    std::size_t partDone = 0;
-    while (partDone < text.size()) {
-      const ssize_t wrote = ::write(fd_, text.data() + partDone, text.size() - partDone);
-      if (wrote < 0) {
-        if (errno == EINTR) continue;
-        lastError_ = errno;
-        // A piece that was stored before the failure is taken back; where
-        // it cannot be, it stays.
-        if (done > 0 && before >= 0 && ::ftruncate(fd_, before) == 0) done = 0;
-        stored_ = done;
-        return false;
+  std::size_t part = 0;      // the first part not written whole
+  std::size_t partDone = 0;  // how much of it is written
+  for (;;) {
+    iovec vectors[WRITE_VECTORS];
+    int used = 0;
+    for (std::size_t i = part; i < count && used < WRITE_VECTORS; ++i) {
+      const std::size_t skip = i == part ? partDone : 0;
+      if (parts[i].size() > skip) {
+        vectors[used++] = {const_cast<char*>(parts[i].data()) + skip, parts[i].size() - skip};
       }
-      partDone += static_cast<std::size_t>(wrote);
-      done += static_cast<std::size_t>(wrote);
+    }
+    if (used == 0) break;
+    const ssize_t wrote = ::writev(fd_, vectors, used);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      lastError_ = errno;
+      // A piece that was stored before the failure is taken back; where
+      // it cannot be, it stays.
+      if (done > 0 && before >= 0 && ::ftruncate(fd_, before) == 0) done = 0;
+      stored_ = done;
+      return false;
+    }
+    done += static_cast<std::size_t>(wrote);
+    // A short write goes on behind the last byte that went in.
+    for (std::size_t left = static_cast<std::size_t>(wrote); part < count;) {
+      const std::size_t rest = parts[part].size() - partDone;
+      if (left < rest) {
+        partDone += left;
+        break;
+      }
+      left -= rest;
+      ++part;
+      partDone = 0;
     }
   }
   stored_ = done;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <utility>
 #include <vector>
@@ -188,6 +189,54 @@ TEST(ReferenceReaderTest, BlockSizeDoesNotChangeTheFields) {
         SCOPED_TRACE(blockSize);
         EXPECT_EQ(expected, ReadAll(text, source, blockSize));
       }
+    }
+  }
+}
+
+// The fields of text given whole where it stands (PrimeWhole), as a
+// worker reads a block; the memory, handed back, holds text with its zero
+// bytes made blanks, every byte where it stood.
+Fields ReadWhole(const std::string& text, SourceType source, int error, int& readError) {
+  std::vector<char> memory(text.begin(), text.end());
+  memory.resize(text.size() + 5, 'z');  // room behind the text is never read
+  MemoryInput none("");
+  ReferenceReader reader(none, source, 1);
+  reader.PrimeWhole(memory, text.size(), error);
+  Fields fields;
+  std::string field;
+  for (;;) {
+    const long result = reader.ReadReference(field);
+    fields.emplace_back(field, result);
+    if (result == READ_END_OF_INPUT) break;
+  }
+  readError = reader.ReadError();
+  reader.SwapBuffer(memory);
+  std::string blanked = text;
+  for (char& c : blanked) {
+    if (c == '\0') c = ' ';
+  }
+  EXPECT_EQ(blanked + "zzzzz", std::string(memory.begin(), memory.end()));
+  return fields;
+}
+
+TEST(ReferenceReaderTest, AnInputGivenWholeReadsAsTheSameInputReadInBlocks) {
+  const char kZeroBytes[] = "TI  - zero\0bytes\r\n\0\0\r\nAU  - X\r\n";
+  const std::string kInputs[] = {
+      kThreeReferences,
+      "TI  - a\n\rAU  - b\r\n\r\n   c\r\rTI  - d\n\r\nAU  - e",
+      std::string(kZeroBytes, sizeof kZeroBytes - 1),
+      "TI  - ends in a look-ahead\r\nAU",
+      "",
+  };
+  for (const std::string& text : kInputs) {
+    for (const SourceType source : {SRC_PUBMED, SRC_MEDLINE, SRC_KNOWLEDGE_FINDER}) {
+      SCOPED_TRACE(text);
+      int readError = -1;
+      EXPECT_EQ(ReadAll(text, source, 7), ReadWhole(text, source, 0, readError));
+      EXPECT_EQ(0, readError);
+      // A read failure behind the bytes is the reader's failure at their end.
+      ReadWhole(text, source, EIO, readError);
+      EXPECT_EQ(EIO, readError);
     }
   }
 }
