@@ -27,7 +27,7 @@ constexpr std::size_t CUT_READ = 65536;
 // the document is read in line.
 constexpr std::size_t MAX_RECORD = 4u << 20;
 // The pieces between the cutter and the task's thread, whatever the workers.
-constexpr std::size_t MAX_PIECES = 32;
+constexpr std::size_t MAX_PIECES = 16;
 // The start tags that begin a record, or the deletions of an update file.
 constexpr std::string_view RECORD_STARTS[] = {"PubmedArticle", "PubmedBookArticle",
                                               "DeleteCitation"};
@@ -364,9 +364,12 @@ void ParallelPubmedXmlInput::Cut() {
                              (at = FindRecordStart(pending, std::max(blockSize_, searchFrom))) !=
                                  std::string_view::npos;) {
           auto piece = std::make_shared<Piece>();
-          piece->xml.assign(pending, 0, at);
+          std::string rest = pending.substr(at);
+          pending.resize(at);
+          piece->xml = std::move(pending);
           piece->cut = true;
-          pending.erase(0, at);
+          pending = std::move(rest);
+          pending.reserve(blockSize_ + 2 * CUT_READ);
           searchFrom = 0;
           if (!Emit(std::move(piece))) return;
         }

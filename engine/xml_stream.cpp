@@ -141,10 +141,20 @@ bool XmlStream::ParseWhole(std::string_view header, std::string_view body,
   const XML_Parser parser = Parser(parser_);
   const std::string_view parts[] = {header, body, footer};
   for (std::size_t i = 0; i < 3; ++i) {
-    if (XML_Parse(parser, parts[i].data(), static_cast<int>(parts[i].size()),
-                  i == 2 ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
-      return false;
-    }
+    // In blocks, so that the parser's buffer stays the size of one.
+    std::string_view rest = parts[i];
+    do {
+      const std::size_t size = std::min(rest.size(), XML_BLOCK_SIZE);
+      void* block = XML_GetBuffer(parser, static_cast<int>(size));
+      if (block == nullptr) return false;
+      std::memcpy(block, rest.data(), size);
+      rest.remove_prefix(size);
+      const bool final = i == 2 && rest.empty();
+      if (XML_ParseBuffer(parser, static_cast<int>(size), final ? XML_TRUE : XML_FALSE) !=
+          XML_STATUS_OK) {
+        return false;
+      }
+    } while (!rest.empty());
   }
   return error_ == 0;
 }
