@@ -102,7 +102,8 @@ std::optional<std::size_t> PubmedXmlHeaderLength(std::string_view head) {
       end = head.find("?>", at + 2);
       if (end == std::string_view::npos) return std::nullopt;
       end += 2;
-      if (at == start && rest.starts_with("<?xml") && !ReadableEncoding(head.substr(at, end - at))) {
+      if (at == start && rest.starts_with("<?xml") &&
+          !ReadableEncoding(head.substr(at, end - at))) {
         return std::nullopt;
       }
     } else if (rest.starts_with("<!--")) {
@@ -360,9 +361,9 @@ void ParallelPubmedXmlInput::Cut() {
           std::lock_guard lock(mutex_);
           cutting = !inLine_;
         }
-        for (std::size_t at; cutting &&
-                             (at = FindRecordStart(pending, std::max(blockSize_, searchFrom))) !=
-                                 std::string_view::npos;) {
+        for (std::size_t at;
+             cutting && (at = FindRecordStart(pending, std::max(blockSize_, searchFrom))) !=
+                            std::string_view::npos;) {
           auto piece = std::make_shared<Piece>();
           std::string rest = pending.substr(at);
           pending.resize(at);
@@ -479,9 +480,9 @@ void ParallelPubmedXmlInput::ReadInLine(std::shared_ptr<Piece> piece) {
   if (fromStart) {
     inLineStream_ = std::make_unique<XmlStream>(*inLineBytes_, *inLineTranslator_);
   } else {
-    inLineStream_ = std::make_unique<XmlStream>(
-        *inLineBytes_, *inLineTranslator_,
-        XmlResume{header_, offset_, static_cast<long long>(lines_)});
+    inLineStream_ =
+        std::make_unique<XmlStream>(*inLineBytes_, *inLineTranslator_,
+                                    XmlResume{header_, offset_, static_cast<long long>(lines_)});
   }
 }
 

@@ -59,8 +59,9 @@ TaskInput::TaskInput(InputSource& file, std::string_view head, std::string_view 
   if (xml) {
     const std::optional<std::size_t> header =
         source == SRC_PUBMED_XML && jobs > 1 ? PubmedXmlHeaderLength(head) : std::nullopt;
-    if (header && parallelXml_.emplace(*primedFile_, compressed, std::string(head.substr(0, *header)),
-                                       jobs, blockSize)
+    if (header && parallelXml_
+                      .emplace(*primedFile_, compressed, std::string(head.substr(0, *header)), jobs,
+                               blockSize)
                       .Start()) {
       // The file's bytes are inflated where the XML is cut, not here.
       gzip_.reset();

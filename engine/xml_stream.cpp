@@ -161,7 +161,8 @@ bool XmlStream::ParseWhole(std::string_view header, std::string_view body,
 
 std::uint64_t XmlLines(std::string_view text) {
   std::uint64_t lines = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
-  for (std::size_t at = text.find('\r'); at != std::string_view::npos; at = text.find('\r', at + 1)) {
+  for (std::size_t at = text.find('\r'); at != std::string_view::npos;
+       at = text.find('\r', at + 1)) {
     if (at + 1 == text.size() || text[at + 1] != '\n') ++lines;
   }
   return lines;

@@ -108,7 +108,8 @@ std::string Records(int count, const std::string& lineEnd = "\n") {
            "Article</PublicationType></PublicationTypeList><ArticleTitle>Title " +
            std::to_string(i) + "</ArticleTitle>" + lineEnd +
            "  <AuthorList><Author><LastName>Griffin</LastName></Author></AuthorList></Article>" +
-           lineEnd + "  <MedlineJournalInfo><MedlineTA>Cryobiology</MedlineTA></MedlineJournalInfo>" +
+           lineEnd +
+           "  <MedlineJournalInfo><MedlineTA>Cryobiology</MedlineTA></MedlineJournalInfo>" +
            "</MedlineCitation></PubmedArticle>" + lineEnd;
   }
   return xml + "</PubmedArticleSet>" + lineEnd;
@@ -139,18 +140,18 @@ TEST(ParallelPubmedXmlTest, WhereverTheBlocksAreCutTheTextFailureAndLineAreThose
       {"lines ended by CR alone, then a file cut short", Records(30, "\r").substr(0, 1900)},
       {"a tag that does not match in the middle",
        Replaced(many, "Title 23</ArticleTitle>", "Title 23</Title>")},
-      {"bytes that are no UTF-8 in the middle",
-       Replaced(many, "Title 31<", "Caf\xE9 31<")},
+      {"bytes that are no UTF-8 in the middle", Replaced(many, "Title 31<", "Caf\xE9 31<")},
       {"a file cut short in a record", many.substr(0, many.size() / 2)},
       {"a file cut short where a record begins",
        many.substr(0, many.find("<PubmedArticle>\n  <MedlineCitation Owner=\"NLM\"><PMID>9<"))},
       {"a record start in a comment, in a CDATA section and in a processing instruction",
-       Replaced(Replaced(Replaced(many, "Title 5<", "Title 5<!-- <PubmedArticle> -->"),
-                         "Title 9<", "Title <![CDATA[ <PubmedArticle> ]]>9"),
+       Replaced(Replaced(Replaced(many, "Title 5<", "Title 5<!-- <PubmedArticle> -->"), "Title 9<",
+                         "Title <![CDATA[ <PubmedArticle> ]]>9"),
                 "</PubmedArticle>\n<PubmedArticle>\n  <MedlineCitation Owner=\"NLM\"><PMID>12<",
                 "</PubmedArticle>\n<?pi <PubmedArticle> ?><PubmedArticle>\n  <MedlineCitation "
                 "Owner=\"NLM\"><PMID>12<")},
-      {"a record start in a comment left open", Replaced(many, "Title 5<", "Title 5<!-- <PubmedArticle>")},
+      {"a record start in a comment left open",
+       Replaced(many, "Title 5<", "Title 5<!-- <PubmedArticle>")},
       {"records inside an element of their own",
        Replaced(Replaced(many, "<PubmedArticle>\n  <MedlineCitation Owner=\"NLM\"><PMID>3<",
                          "<Wrapper><PubmedArticle>\n  <MedlineCitation Owner=\"NLM\"><PMID>3<"),
@@ -159,7 +160,7 @@ TEST(ParallelPubmedXmlTest, WhereverTheBlocksAreCutTheTextFailureAndLineAreThose
                 "Owner=\"NLM\"><PMID>7<")},
       {"a record inside a record",
        Replaced(many, "<PubmedArticle>\n  <MedlineCitation Owner=\"NLM\"><PMID>4<",
-                "<PubmedArticle><PubmedArticle>\n  <MedlineCitation Owner=\"NLM\"><PMID>4<") },
+                "<PubmedArticle><PubmedArticle>\n  <MedlineCitation Owner=\"NLM\"><PMID>4<")},
       // An author outside any list is the record's own author, whatever list
       // the record before ended with.
       {"an author outside a list after a list of editors",
@@ -242,7 +243,8 @@ TEST(ParallelPubmedXmlTest, ATaskOnSeveralThreadsWritesAndSaysWhatOneDoes) {
   } cases[] = {
       {"a real efetch response", ReadFile(DATA + "efetch-2.xml")},
       {"many records", many},
-      {"a tag that does not match", Replaced(many, "Title 123</ArticleTitle>", "Title 123</Title>")},
+      {"a tag that does not match",
+       Replaced(many, "Title 123</ArticleTitle>", "Title 123</Title>")},
       {"a file cut short", many.substr(0, many.size() * 2 / 3)},
   };
   struct Run {
