@@ -21,6 +21,8 @@ constexpr std::string_view ROOT_END = "</PubmedArticleSet>";
 // many bytes of it wait for the cutter at most.
 constexpr std::size_t FILE_BLOCK = 65536;
 constexpr std::size_t FILE_QUEUE_LIMIT = 16 * FILE_BLOCK;
+// Blocks of the file kept for the next reads once taken.
+constexpr std::size_t SPARE_BLOCKS = 20;
 // What the cutter takes at a time of the bytes the file holds.
 constexpr std::size_t CUT_READ = 65536;
 // A record longer than this (a hostile file) is not waited for: the rest of
@@ -156,9 +158,14 @@ class ParallelPubmedXmlInput::FileBytes : public InputSource {
     while (done < n && !ended_) {
       if (taken_ == block_.size()) {
         std::unique_lock lock(owner_.mutex_);
+        if (block_.size() == FILE_BLOCK && owner_.spareBlocks_.size() < SPARE_BLOCKS) {
+          owner_.spareBlocks_.push_back(std::move(block_));
+        }
+        owner_.cutterWaits_ = true;
         owner_.fileWanted_.wait(lock, [this] {
           return owner_.cancelled_ || !owner_.fileBlocks_.empty() || owner_.fileEnded_;
         });
+        owner_.cutterWaits_ = false;
         if (owner_.cancelled_ || owner_.fileBlocks_.empty()) {
           ended_ = true;
           error_ = owner_.cancelled_ ? EINTR : owner_.fileError_;
@@ -169,8 +176,9 @@ class ParallelPubmedXmlInput::FileBytes : public InputSource {
         owner_.fileBlocks_.pop_front();
         owner_.fileBytesQueued_ -= block_.size();
         taken_ = 0;
+        const bool wake = owner_.taskWaits_;
         lock.unlock();
-        owner_.changed_.notify_one();
+        if (wake) owner_.changed_.notify_one();
       }
       const std::size_t count = std::min(n - done, block_.size() - taken_);
       std::memcpy(dest + done, block_.data() + taken_, count);
@@ -230,6 +238,7 @@ class ParallelPubmedXmlInput::PieceBytes : public InputSource {
  private:
   std::shared_ptr<Piece> Next() {
     std::unique_lock lock(owner_.mutex_);
+    if (!owner_.fileEnded_ && owner_.fileBytesQueued_ < FILE_QUEUE_LIMIT) owner_.Pump(lock);
     while (owner_.pieces_.empty() && !owner_.cutEnded_) owner_.Pump(lock);
     if (owner_.pieces_.empty()) {
       error_ = owner_.cutError_;
@@ -238,7 +247,7 @@ class ParallelPubmedXmlInput::PieceBytes : public InputSource {
     }
     std::shared_ptr<Piece> next = std::move(owner_.pieces_.front());
     owner_.pieces_.pop_front();
-    owner_.roomWanted_.notify_one();
+    if (owner_.cutterWaits_) owner_.roomWanted_.notify_one();
     return next;
   }
 
@@ -293,11 +302,24 @@ bool ParallelPubmedXmlInput::Start() {
 
 void ParallelPubmedXmlInput::Pump(std::unique_lock<std::mutex>& lock) {
   if (fileEnded_ || fileBytesQueued_ >= FILE_QUEUE_LIMIT) {
+    taskWaits_ = true;
     changed_.wait_for(lock, std::chrono::milliseconds(20));
+    taskWaits_ = false;
     return;
   }
+  // The cutter is kept in bytes for as long as the task's thread is busy
+  // elsewhere.
+  while (!fileEnded_ && fileBytesQueued_ < FILE_QUEUE_LIMIT) ReadFileBlock(lock);
+}
+
+void ParallelPubmedXmlInput::ReadFileBlock(std::unique_lock<std::mutex>& lock) {
+  std::string block;
+  if (!spareBlocks_.empty()) {
+    block = std::move(spareBlocks_.back());
+    spareBlocks_.pop_back();
+  }
   lock.unlock();
-  std::string block(FILE_BLOCK, '\0');
+  block.resize(FILE_BLOCK);
   const long got = file_.Read(block.data(), block.size());
   block.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
   const bool ended = block.size() < FILE_BLOCK;
@@ -311,13 +333,16 @@ void ParallelPubmedXmlInput::Pump(std::unique_lock<std::mutex>& lock) {
     fileError_ = error != 0 || got >= 0 ? error : EIO;
     fileErrorText_ = std::move(errorText);
   }
-  fileWanted_.notify_one();
+  if (cutterWaits_) fileWanted_.notify_one();
 }
 
 bool ParallelPubmedXmlInput::Emit(std::shared_ptr<Piece> piece) {
+  bool wake;
   {
     std::unique_lock lock(mutex_);
+    cutterWaits_ = true;
     roomWanted_.wait(lock, [this] { return cancelled_ || pieces_.size() < maxPieces_; });
+    cutterWaits_ = false;
     if (cancelled_) return false;
     if (inLine_) piece->cut = false;
     if (piece->cut) {
@@ -327,8 +352,9 @@ bool ParallelPubmedXmlInput::Emit(std::shared_ptr<Piece> piece) {
       piece->taken = piece->done = true;
     }
     pieces_.push_back(std::move(piece));
+    wake = taskWaits_;
   }
-  changed_.notify_one();
+  if (wake) changed_.notify_one();
   return true;
 }
 
@@ -427,27 +453,32 @@ void ParallelPubmedXmlInput::Work() {
       piece->taken = true;
     }
     Translate(*piece, header_);
+    bool wake;
     {
       std::lock_guard lock(mutex_);
       piece->done = true;
+      wake = taskWaits_;
     }
-    changed_.notify_one();
+    if (wake) changed_.notify_one();
   }
 }
 
 std::shared_ptr<ParallelPubmedXmlInput::Piece> ParallelPubmedXmlInput::NextPiece() {
   std::unique_lock lock(mutex_);
   for (;;) {
+    // The queue of the file's bytes is topped up whenever the task's
+    // thread comes by.
+    if (!fileEnded_ && fileBytesQueued_ < FILE_QUEUE_LIMIT) Pump(lock);
     if (!pieces_.empty()) {
       std::shared_ptr<Piece> front = pieces_.front();
       if (front->done) {
         pieces_.pop_front();
-        roomWanted_.notify_one();
+        if (cutterWaits_) roomWanted_.notify_one();
         return front;
       }
       if (!front->taken) {
-        // Every worker is busy with a later piece: this one is translated
-        // here.
+        // Every worker is busy with a later piece (or none could be
+        // started): this one is translated here.
         front->taken = true;
         work_.erase(std::find(work_.begin(), work_.end(), front));
         lock.unlock();

@@ -69,9 +69,10 @@ class ParallelPubmedXmlInput : public InputSource {
   bool Emit(std::shared_ptr<Piece> piece);
   void Work();
   static void Translate(Piece& piece, std::string_view header);
-  // Reads a block of the file into the queue of its bytes, or waits a
-  // little for the other threads; lock is held.
+  // Fills the queue of the file's bytes, or waits a little for the other
+  // threads when it is full; lock is held.
   void Pump(std::unique_lock<std::mutex>& lock);
+  void ReadFileBlock(std::unique_lock<std::mutex>& lock);
   // The next piece in order, translated where it can be; null at the end.
   std::shared_ptr<Piece> NextPiece();
   // Goes on in line from piece (null: from the end of the pieces).
@@ -91,6 +92,7 @@ class ParallelPubmedXmlInput : public InputSource {
   std::condition_variable roomWanted_;  // the cutter waits for room
   // The file's bytes read by the task's thread, for the cutter.
   std::deque<std::string> fileBlocks_;
+  std::vector<std::string> spareBlocks_;  // taken, for the next reads
   std::size_t fileBytesQueued_ = 0;
   bool fileEnded_ = false;
   int fileError_ = 0;
@@ -103,6 +105,9 @@ class ParallelPubmedXmlInput : public InputSource {
   std::string cutErrorText_;
   bool inLine_ = false;  // the task's thread reads in line: no more cuts
   bool cancelled_ = false;
+  // Who waits, so that the others wake only those.
+  bool taskWaits_ = false;
+  bool cutterWaits_ = false;
 
   std::thread cutter_;
   std::vector<std::thread> workers_;
