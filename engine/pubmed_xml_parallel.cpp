@@ -17,11 +17,11 @@ namespace {
 constexpr std::string_view ROOT = "PubmedArticleSet";
 constexpr std::string_view ROOT_END = "</PubmedArticleSet>";
 
-// The file is read by the task's thread in blocks of this size, and this
-// many bytes of it wait for the cutter at most.
-constexpr std::size_t FILE_BLOCK = 65536;
-constexpr std::size_t FILE_QUEUE_LIMIT = 16 * FILE_BLOCK;
-// Blocks of the file kept for the next reads once taken.
+// The file is read by the task's thread, and inflated, in blocks of this
+// size; this many bytes of either wait for the next thread at most.
+constexpr std::size_t QUEUE_BLOCK = 65536;
+constexpr std::size_t QUEUE_LIMIT = 16 * QUEUE_BLOCK;
+// Blocks kept for the next reads once taken.
 constexpr std::size_t SPARE_BLOCKS = 20;
 // What the cutter takes at a time of the bytes the file holds.
 constexpr std::size_t CUT_READ = 65536;
@@ -148,37 +148,40 @@ struct ParallelPubmedXmlInput::Piece {
   std::uint64_t lines = 0;
 };
 
-// The file's bytes, as the task's thread queued them, for the cutter.
-class ParallelPubmedXmlInput::FileBytes : public InputSource {
+// The bytes of a queue as one input: the file's bytes for the inflater or
+// the cutter, or the inflated bytes for the cutter.
+class ParallelPubmedXmlInput::QueueBytes : public InputSource {
  public:
-  explicit FileBytes(ParallelPubmedXmlInput& owner) : owner_(owner) {}
+  QueueBytes(ParallelPubmedXmlInput& owner, ByteQueue& queue) : owner_(owner), queue_(queue) {}
 
   long Read(char* dest, std::size_t n) override {
     std::size_t done = 0;
     while (done < n && !ended_) {
       if (taken_ == block_.size()) {
         std::unique_lock lock(owner_.mutex_);
-        if (block_.size() == FILE_BLOCK && owner_.spareBlocks_.size() < SPARE_BLOCKS) {
-          owner_.spareBlocks_.push_back(std::move(block_));
+        if (block_.size() == QUEUE_BLOCK && queue_.spare.size() < SPARE_BLOCKS) {
+          queue_.spare.push_back(std::move(block_));
         }
-        owner_.cutterWaits_ = true;
-        owner_.fileWanted_.wait(lock, [this] {
-          return owner_.cancelled_ || !owner_.fileBlocks_.empty() || owner_.fileEnded_;
-        });
-        owner_.cutterWaits_ = false;
-        if (owner_.cancelled_ || owner_.fileBlocks_.empty()) {
+        queue_.readerWaits = true;
+        queue_.readable.wait(
+            lock, [this] { return owner_.cancelled_ || !queue_.blocks.empty() || queue_.ended; });
+        queue_.readerWaits = false;
+        if (owner_.cancelled_ || queue_.blocks.empty()) {
           ended_ = true;
-          error_ = owner_.cancelled_ ? EINTR : owner_.fileError_;
-          errorText_ = owner_.fileErrorText_;
+          error_ = owner_.cancelled_ ? EINTR : queue_.error;
+          errorText_ = queue_.errorText;
           break;
         }
-        block_ = std::move(owner_.fileBlocks_.front());
-        owner_.fileBlocks_.pop_front();
-        owner_.fileBytesQueued_ -= block_.size();
+        block_ = std::move(queue_.blocks.front());
+        queue_.blocks.pop_front();
+        queue_.bytes -= block_.size();
         taken_ = 0;
-        const bool wake = owner_.taskWaits_;
+        // The task's thread fills the file's queue when it comes by.
+        const bool wakeTask = &queue_ == &owner_.file_ && owner_.taskWaits_;
+        const bool wakeWriter = queue_.writerWaits;
         lock.unlock();
-        if (wake) owner_.changed_.notify_one();
+        if (wakeTask) owner_.changed_.notify_one();
+        if (wakeWriter) queue_.writable.notify_one();
       }
       const std::size_t count = std::min(n - done, block_.size() - taken_);
       std::memcpy(dest + done, block_.data() + taken_, count);
@@ -193,6 +196,7 @@ class ParallelPubmedXmlInput::FileBytes : public InputSource {
 
  private:
   ParallelPubmedXmlInput& owner_;
+  ByteQueue& queue_;
   std::string block_;
   std::size_t taken_ = 0;
   bool ended_ = false;
@@ -238,7 +242,7 @@ class ParallelPubmedXmlInput::PieceBytes : public InputSource {
  private:
   std::shared_ptr<Piece> Next() {
     std::unique_lock lock(owner_.mutex_);
-    if (!owner_.fileEnded_ && owner_.fileBytesQueued_ < FILE_QUEUE_LIMIT) owner_.Pump(lock);
+    if (!owner_.file_.ended && owner_.file_.bytes < QUEUE_LIMIT) owner_.Pump(lock);
     while (owner_.pieces_.empty() && !owner_.cutEnded_) owner_.Pump(lock);
     if (owner_.pieces_.empty()) {
       error_ = owner_.cutError_;
@@ -262,7 +266,7 @@ class ParallelPubmedXmlInput::PieceBytes : public InputSource {
 
 ParallelPubmedXmlInput::ParallelPubmedXmlInput(InputSource& file, bool gzip, std::string header,
                                                unsigned workers, std::size_t blockSize)
-    : file_(file),
+    : fileInput_(file),
       gzip_(gzip),
       header_(std::move(header)),
       workerCount_(workers),
@@ -275,17 +279,31 @@ ParallelPubmedXmlInput::~ParallelPubmedXmlInput() {
     std::lock_guard lock(mutex_);
     cancelled_ = true;
   }
-  fileWanted_.notify_all();
+  for (ByteQueue* queue : {&file_, &inflated_}) {
+    queue->readable.notify_all();
+    queue->writable.notify_all();
+  }
   workWanted_.notify_all();
   roomWanted_.notify_all();
+  if (inflater_.joinable()) inflater_.join();
   if (cutter_.joinable()) cutter_.join();
   for (std::thread& worker : workers_) worker.join();
 }
 
 bool ParallelPubmedXmlInput::Start() {
   try {
+    if (gzip_) inflater_ = std::thread([this] { Inflate(); });
     cutter_ = std::thread([this] { Cut(); });
   } catch (const std::system_error&) {
+    if (inflater_.joinable()) {
+      {
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+      }
+      file_.readable.notify_all();
+      inflated_.writable.notify_all();
+      inflater_.join();
+    }
     return false;
   }
   // A worker that cannot be started leaves its work to the others and to
@@ -301,7 +319,7 @@ bool ParallelPubmedXmlInput::Start() {
 }
 
 void ParallelPubmedXmlInput::Pump(std::unique_lock<std::mutex>& lock) {
-  if (fileEnded_ || fileBytesQueued_ >= FILE_QUEUE_LIMIT) {
+  if (file_.ended || file_.bytes >= QUEUE_LIMIT) {
     taskWaits_ = true;
     changed_.wait_for(lock, std::chrono::milliseconds(20));
     taskWaits_ = false;
@@ -309,31 +327,75 @@ void ParallelPubmedXmlInput::Pump(std::unique_lock<std::mutex>& lock) {
   }
   // The cutter is kept in bytes for as long as the task's thread is busy
   // elsewhere.
-  while (!fileEnded_ && fileBytesQueued_ < FILE_QUEUE_LIMIT) ReadFileBlock(lock);
+  while (!file_.ended && file_.bytes < QUEUE_LIMIT) ReadFileBlock(lock);
 }
 
 void ParallelPubmedXmlInput::ReadFileBlock(std::unique_lock<std::mutex>& lock) {
   std::string block;
-  if (!spareBlocks_.empty()) {
-    block = std::move(spareBlocks_.back());
-    spareBlocks_.pop_back();
+  if (!file_.spare.empty()) {
+    block = std::move(file_.spare.back());
+    file_.spare.pop_back();
   }
   lock.unlock();
-  block.resize(FILE_BLOCK);
-  const long got = file_.Read(block.data(), block.size());
+  block.resize(QUEUE_BLOCK);
+  const long got = fileInput_.Read(block.data(), block.size());
   block.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
-  const bool ended = block.size() < FILE_BLOCK;
-  const int error = ended ? file_.Error() : 0;
-  std::string errorText = ended ? file_.ErrorText() : std::string();
+  const bool ended = block.size() < QUEUE_BLOCK;
+  const int error = ended ? fileInput_.Error() : 0;
+  std::string errorText = ended ? fileInput_.ErrorText() : std::string();
   lock.lock();
-  fileBytesQueued_ += block.size();
-  if (!block.empty()) fileBlocks_.push_back(std::move(block));
+  file_.bytes += block.size();
+  if (!block.empty()) file_.blocks.push_back(std::move(block));
   if (ended) {
-    fileEnded_ = true;
-    fileError_ = error != 0 || got >= 0 ? error : EIO;
-    fileErrorText_ = std::move(errorText);
+    file_.ended = true;
+    file_.error = error != 0 || got >= 0 ? error : EIO;
+    file_.errorText = std::move(errorText);
   }
-  if (cutterWaits_) fileWanted_.notify_one();
+  if (file_.readerWaits) file_.readable.notify_one();
+}
+
+void ParallelPubmedXmlInput::Inflate() {
+  QueueBytes file(*this, file_);
+  GzipInput gzip(file);
+  for (bool ended = false; !ended;) {
+    std::string block;
+    {
+      std::lock_guard lock(mutex_);
+      if (!inflated_.spare.empty()) {
+        block = std::move(inflated_.spare.back());
+        inflated_.spare.pop_back();
+      }
+    }
+    int error = 0;
+    std::string errorText;
+    try {
+      block.resize(QUEUE_BLOCK);
+      const long got = gzip.Read(block.data(), block.size());
+      block.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+      ended = block.size() < QUEUE_BLOCK;
+      if (ended) {
+        error = gzip.Error() != 0 || got >= 0 ? gzip.Error() : EIO;
+        errorText = gzip.ErrorText();
+      }
+    } catch (const std::bad_alloc&) {
+      block.clear();
+      ended = true;
+      error = ENOMEM;
+    }
+    std::unique_lock lock(mutex_);
+    inflated_.writerWaits = true;
+    inflated_.writable.wait(lock, [this] { return cancelled_ || inflated_.bytes < QUEUE_LIMIT; });
+    inflated_.writerWaits = false;
+    if (cancelled_) return;
+    inflated_.bytes += block.size();
+    if (!block.empty()) inflated_.blocks.push_back(std::move(block));
+    if (ended) {
+      inflated_.ended = true;
+      inflated_.error = error;
+      inflated_.errorText = std::move(errorText);
+    }
+    if (inflated_.readerWaits) inflated_.readable.notify_one();
+  }
 }
 
 bool ParallelPubmedXmlInput::Emit(std::shared_ptr<Piece> piece) {
@@ -359,10 +421,8 @@ bool ParallelPubmedXmlInput::Emit(std::shared_ptr<Piece> piece) {
 }
 
 void ParallelPubmedXmlInput::Cut() {
-  FileBytes file(*this);
-  std::optional<GzipInput> gzip;
-  InputSource* source = &file;
-  if (gzip_) source = &gzip.emplace(file);
+  QueueBytes document(*this, gzip_ ? inflated_ : file_);
+  InputSource* source = &document;
   int error = 0;
   std::string errorText;
   try {
@@ -468,7 +528,7 @@ std::shared_ptr<ParallelPubmedXmlInput::Piece> ParallelPubmedXmlInput::NextPiece
   for (;;) {
     // The queue of the file's bytes is topped up whenever the task's
     // thread comes by.
-    if (!fileEnded_ && fileBytesQueued_ < FILE_QUEUE_LIMIT) Pump(lock);
+    if (!file_.ended && file_.bytes < QUEUE_LIMIT) Pump(lock);
     if (!pieces_.empty()) {
       std::shared_ptr<Piece> front = pieces_.front();
       if (front->done) {

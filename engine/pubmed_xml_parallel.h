@@ -60,10 +60,25 @@ class ParallelPubmedXmlInput : public InputSource {
 
  private:
   struct Piece;
-  class FileBytes;
+  // Blocks of bytes that one thread hands another, and how they ended.
+  struct ByteQueue {
+    std::deque<std::string> blocks;
+    std::vector<std::string> spare;  // taken, for the next blocks
+    std::size_t bytes = 0;
+    bool ended = false;
+    int error = 0;
+    std::string errorText;
+    bool readerWaits = false;
+    bool writerWaits = false;
+    std::condition_variable readable;
+    std::condition_variable writable;
+  };
+  class QueueBytes;
   class PieceBytes;
 
-  // The thread that takes the file's bytes and cuts them into pieces.
+  // The thread that inflates the file's bytes, when it is gzip.
+  void Inflate();
+  // The thread that takes the document's bytes and cuts them into pieces.
   void Cut();
   // Hands a piece on in order; false when the input is over.
   bool Emit(std::shared_ptr<Piece> piece);
@@ -78,7 +93,7 @@ class ParallelPubmedXmlInput : public InputSource {
   // Goes on in line from piece (null: from the end of the pieces).
   void ReadInLine(std::shared_ptr<Piece> piece);
 
-  InputSource& file_;
+  InputSource& fileInput_;
   const bool gzip_;
   const std::string header_;
   const unsigned workerCount_;
@@ -86,17 +101,13 @@ class ParallelPubmedXmlInput : public InputSource {
   const std::size_t maxPieces_;
 
   mutable std::mutex mutex_;
-  std::condition_variable fileWanted_;  // the cutter waits for bytes
   std::condition_variable changed_;     // the task's thread waits
   std::condition_variable workWanted_;  // workers wait for a piece
   std::condition_variable roomWanted_;  // the cutter waits for room
-  // The file's bytes read by the task's thread, for the cutter.
-  std::deque<std::string> fileBlocks_;
-  std::vector<std::string> spareBlocks_;  // taken, for the next reads
-  std::size_t fileBytesQueued_ = 0;
-  bool fileEnded_ = false;
-  int fileError_ = 0;
-  std::string fileErrorText_;
+  // The file's bytes read by the task's thread, for the inflater or the
+  // cutter; the bytes inflated, for the cutter.
+  ByteQueue file_;
+  ByteQueue inflated_;
   // The pieces in order, and those no worker has taken yet.
   std::deque<std::shared_ptr<Piece>> pieces_;
   std::deque<std::shared_ptr<Piece>> work_;
@@ -107,8 +118,9 @@ class ParallelPubmedXmlInput : public InputSource {
   bool cancelled_ = false;
   // Who waits, so that the others wake only those.
   bool taskWaits_ = false;
-  bool cutterWaits_ = false;
+  bool cutterWaits_ = false;  // for room among the pieces
 
+  std::thread inflater_;
   std::thread cutter_;
   std::vector<std::thread> workers_;
 
