@@ -1,12 +1,15 @@
 // PubMed XML translated in blocks side by side gives the text, the failure
 // and its line, and the deletions that one thread gives, wherever the blocks
 // are cut: real records, damaged and hostile XML, gzip.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/convert_task.h"
@@ -187,6 +190,10 @@ TEST(ParallelPubmedXmlTest, WhereverTheBlocksAreCutTheTextFailureAndLineAreThose
       EXPECT_EQ(one, InBlocks(bytes, c.xml, gzip, 1, 1, 4096));
     }
   }
+  // A record longer than a block may wait for: the rest is read in line.
+  const std::string longRecord =
+      Replaced(Records(5), "Title 2<", "Title " + std::string(5u << 20, 't') + " 2<");
+  EXPECT_EQ(OneThread(longRecord, false), InBlocks(longRecord, longRecord, false, 3, 1, 4096));
   // The cases hold what they are about.
   EXPECT_NE(std::string::npos, OneThread(Replaced(Records(30, "\r\n"), "Title 17</ArticleTitle>",
                                                   "Title 17</ArticleTitl>"),
@@ -254,8 +261,10 @@ TEST(ParallelPubmedXmlTest, ATaskOnSeveralThreadsWritesAndSaysWhatOneDoes) {
     bool operator==(const Run&) const = default;
   };
   int runs = 0;
+  // abortAtPump: Delete Task at that pump of the window; viaPipe: the file
+  // comes through a pipe on standard input.
   const auto convert = [&](const std::string& name, const std::string& bytes, unsigned jobs,
-                           std::size_t blockSize) {
+                           std::size_t blockSize, int abortAtPump = 0, bool viaPipe = false) {
     // The files of each run in a folder of their own: the messages name
     // the same paths.
     const std::string folder = dir / std::to_string(++runs);
@@ -269,8 +278,34 @@ TEST(ParallelPubmedXmlTest, ATaskOnSeveralThreadsWritesAndSaysWhatOneDoes) {
     state.options.jobs = jobs;
     state.options.parallelBlockSize = blockSize;
     FakeHost host(state);
+    if (abortAtPump > 0) {
+      host.onPump = [&state, abortAtPump](int pump) {
+        if (pump == abortAtPump) state.abortTask = true;
+      };
+    }
     Run run;
-    run.outcome = ConvertTask(input, state, host, -1).outcome;
+    if (viaPipe) {
+      int ends[2];
+      EXPECT_EQ(0, ::pipe(ends));
+      std::thread writer([&] {
+        for (std::size_t at = 0; at < bytes.size();) {
+          const ssize_t put = ::write(ends[1], bytes.data() + at, bytes.size() - at);
+          if (put <= 0) break;
+          at += static_cast<std::size_t>(put);
+        }
+        ::close(ends[1]);
+      });
+      run.outcome = ConvertTask("-", state, host, ends[0]).outcome;
+      // What the task left unread (it ended at a failure) lets the writer
+      // end.
+      char rest[4096];
+      while (::read(ends[0], rest, sizeof rest) > 0) {
+      }
+      writer.join();
+      ::close(ends[0]);
+    } else {
+      run.outcome = ConvertTask(input, state, host, -1).outcome;
+    }
     run.output = ReadFile(state.outputPath);
     run.log = ReadFile(state.logPath);
     run.messages = host.messages;
@@ -290,6 +325,15 @@ TEST(ParallelPubmedXmlTest, ATaskOnSeveralThreadsWritesAndSaysWhatOneDoes) {
         EXPECT_TRUE(one.output == several.output);
         EXPECT_EQ(one.log, several.log);
         EXPECT_EQ(one.messages, several.messages);
+      }
+      // Through a pipe, and stopped in the middle: the task ends after the
+      // same whole reference.
+      EXPECT_TRUE(convert(name, bytes, 1, 1, 0, true) == convert(name, bytes, 4, 300, 0, true));
+      const Run stopped = convert(name, bytes, 1, 1, 700);
+      EXPECT_TRUE(stopped == convert(name, bytes, 4, 1, 700));
+      EXPECT_TRUE(convert(name, bytes, 1, 1, 700, true) == convert(name, bytes, 4, 300, 700, true));
+      if (c.xml == many) {
+        EXPECT_EQ(TASK_ABORTED, stopped.outcome);
       }
     }
   }
