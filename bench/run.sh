@@ -346,7 +346,7 @@ verdict() { awk -v v="$1" -v lim="$2" -v dir="$3" 'BEGIN { ok = (dir == "<=" ? v
   echo "## PubMed XML (a generated baseline-sized file of 30,000 references)"
   echo
   echo "The same references as PubMed XML, as gzip and as the MEDLINE text they are read as" \
-    "(\`bench/pubmed_xml.sh\`); the three outputs are the same bytes. Decompressing the .xml.gz" \
+    "(\`bench/pubmed_xml.sh\`), on every core and with -j 1; all the outputs are the same bytes. Decompressing the .xml.gz" \
     "alone (\`gzip -dc\`) takes $gunzipSecs s."
   echo
   echo "| Form | MB | references | s | us per reference | x the text path | peak RSS MB |"

@@ -140,6 +140,9 @@ void PubmedXmlTranslator::BeginRecord(bool book) {
   record_ = Record{};
   record_.book = book;
   inRecord_ = true;
+  // An author outside any list is the record's own author, whatever list
+  // the record before ended with.
+  authorListType_.clear();
 }
 
 bool PubmedXmlTranslator::Under(std::string_view name) const {
@@ -230,6 +233,7 @@ void PubmedXmlTranslator::EndElement(std::string_view name) {
     if (name == "PMID") {
       if (inDelete_) {
         deleted_.push_back(value);
+        deletedAt_.push_back(text_.size());
       } else if (ParentIs("CommentsCorrections")) {
         commentPmid_ = value;
       } else if ((ParentIs("MedlineCitation") || ParentIs("BookDocument")) && r.pmid.empty()) {

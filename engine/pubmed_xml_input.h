@@ -26,6 +26,8 @@ class PubmedXmlTranslator : public XmlHandler {
 
   // The PMIDs of the <DeleteCitation> entries met so far, in order.
   const std::vector<std::string>& DeletedPmids() const { return deleted_; }
+  // Where in the text each of them was met: the size the text had then.
+  const std::vector<std::size_t>& DeletedAt() const { return deletedAt_; }
 
   struct Person {
     std::string last, fore, initials, suffix, collective;
@@ -78,6 +80,7 @@ class PubmedXmlTranslator : public XmlHandler {
   bool inDelete_ = false;
   Record record_;
   std::vector<std::string> deleted_;
+  std::vector<std::size_t> deletedAt_;
   // Text of the element being captured (and of all inside it), from the
   // depth where it began; -1 when none is.
   long captureDepth_ = -1;

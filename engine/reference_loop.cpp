@@ -31,7 +31,7 @@ ReferenceLoop::ReferenceLoop(RunningTask& task, std::size_t firstTagLine)
       fileInput_(task.files.input.fd(), &stop_, &stopWaiting_, task.files.input.WaitsForWriter()),
       input_(fileInput_, task.state.status, task.host),
       taskInput_(input_, task.files.head, task.files.compressedHead, task.report.source,
-                 firstTagLine),
+                 firstTagLine, task.state.options.jobs, task.state.options.parallelBlockSize),
       reader_(taskInput_.Source(), task.report.source, task.state.options.readBlockSize),
       output_(task, referenceCounter_),
       readResult_(static_cast<long>(task.files.head.size())) {

@@ -41,7 +41,8 @@ bool UncompressHead(std::string& head, std::string& compressedHead, std::size_t 
 }
 
 TaskInput::TaskInput(InputSource& file, std::string_view head, std::string_view compressedHead,
-                     SourceType source, std::size_t firstTagLine)
+                     SourceType source, std::size_t firstTagLine, unsigned jobs,
+                     std::size_t blockSize)
     : source_(&file), primed_(head.substr(std::min(firstTagLine, head.size()))) {
   const bool compressed = !compressedHead.empty();
   const bool xml = source == SRC_PUBMED_XML || source == SRC_ENDNOTE_XML;
@@ -56,7 +57,17 @@ TaskInput::TaskInput(InputSource& file, std::string_view head, std::string_view 
   }
   primed_ = {};
   if (xml) {
-    if (source == SRC_PUBMED_XML) {
+    const std::optional<std::size_t> header =
+        source == SRC_PUBMED_XML && jobs > 1 ? PubmedXmlHeaderLength(head) : std::nullopt;
+    if (header && parallelXml_
+                      .emplace(*primedFile_, compressed, std::string(head.substr(0, *header)), jobs,
+                               blockSize)
+                      .Start()) {
+      // The file's bytes are inflated where the XML is cut, not here.
+      gzip_.reset();
+      source_ = &*parallelXml_;
+    } else if (source == SRC_PUBMED_XML) {
+      parallelXml_.reset();
       source_ = &pubmedXml_.emplace(*bytes);
     } else {
       source_ = &endnoteXml_.emplace(*bytes);
@@ -87,6 +98,7 @@ std::uint64_t TaskInput::FileBytesTaken(std::uint64_t readerTaken) const {
 }
 
 std::vector<std::string> TaskInput::DeletedPmids() const {
+  if (parallelXml_) return parallelXml_->DeletedPmids();
   return pubmedXml_ ? pubmedXml_->DeletedPmids() : std::vector<std::string>{};
 }
 

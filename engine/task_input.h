@@ -15,6 +15,7 @@
 #include "engine/endnote_xml_input.h"
 #include "engine/gzip_input.h"
 #include "engine/pubmed_xml_input.h"
+#include "engine/pubmed_xml_parallel.h"
 #include "engine/reference_reader.h"
 
 namespace tagwise {
@@ -46,9 +47,11 @@ class TaskInput {
   // file: the input after the head. head: its first bytes, uncompressed;
   // compressedHead: the bytes read when the file is gzip, else empty. All
   // must outlive the task input. The reader is to skip firstTagLine bytes
-  // of head.
+  // of head. jobs: the threads that may translate PubMed XML side by side,
+  // in blocks of blockSize bytes at least; 1: the task's thread alone.
   TaskInput(InputSource& file, std::string_view head, std::string_view compressedHead,
-            SourceType source, std::size_t firstTagLine);
+            SourceType source, std::size_t firstTagLine, unsigned jobs = 1,
+            std::size_t blockSize = 0);
   TaskInput(const TaskInput&) = delete;
   TaskInput& operator=(const TaskInput&) = delete;
 
@@ -57,7 +60,9 @@ class TaskInput {
   std::string_view Primed() const { return primed_; }
   // Whether a translated input (XML) gave no text at all: it holds no
   // record, or failed before one (then Source().Error() says so).
-  bool HoldsNoText() const { return (pubmedXml_ || endnoteXml_) && primed_.empty(); }
+  bool HoldsNoText() const {
+    return (pubmedXml_ || parallelXml_ || endnoteXml_) && primed_.empty();
+  }
 
   // The bytes of the file taken so far, for the progress of the task;
   // readerTaken is what the reader counts.
@@ -70,6 +75,7 @@ class TaskInput {
   std::optional<PrimedInput> primedFile_;
   std::optional<GzipInput> gzip_;
   std::optional<PubmedXmlInput> pubmedXml_;
+  std::optional<ParallelPubmedXmlInput> parallelXml_;
   std::optional<EndnoteXmlInput> endnoteXml_;
   InputSource* source_;
   std::string_view primed_;

@@ -19,7 +19,10 @@ constexpr std::size_t XML_BLOCK_SIZE = 16384;
 
 XML_Parser Parser(void* parser) { return static_cast<XML_Parser>(parser); }
 
-std::string AtLine(XML_Size line) { return line > 0 ? " at line " + std::to_string(line) : ""; }
+std::string AtLine(XML_Size line, long long shift) {
+  if (line == 0) return {};
+  return " at line " + std::to_string(static_cast<long long>(line) + shift);
+}
 
 // What is wrong with a document that the parser stopped at, for the user:
 // a file cut short, text in another encoding than the one declared, or
@@ -91,7 +94,8 @@ struct XmlStreamCallbacks {
     XmlStream& stream = Stream(context);
     const XML_Parser parser = Parser(stream.parser_);
     stream.Fail(EILSEQ, "the XML declares an entity of its own (\"" + std::string(name) + "\")" +
-                            AtLine(XML_GetCurrentLineNumber(parser)) + ", which is not read");
+                            AtLine(XML_GetCurrentLineNumber(parser), stream.lineShift_) +
+                            ", which is not read");
     XML_StopParser(parser, XML_FALSE);
   }
 };
@@ -115,6 +119,55 @@ XmlStream::XmlStream(InputSource& input, XmlHandler& handler) : input_(input), h
   XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 }
 
+XmlStream::XmlStream(InputSource& input, XmlHandler& handler, const XmlResume& resume)
+    : XmlStream(input, handler) {
+  offset_ = resume.offset;
+  lineShift_ = resume.lineShift;
+  if (ended_ || resume.header.empty()) return;
+  const XML_Parser parser = Parser(parser_);
+  if (XML_Parse(parser, resume.header.data(), static_cast<int>(resume.header.size()), XML_FALSE) !=
+      XML_STATUS_OK) {
+    // A header that parsed before fails only where memory runs out.
+    Fail(error_ != 0 ? error_ : ENOMEM, {});
+    ended_ = true;
+  }
+  parsed_ = resume.header.size();
+}
+
+bool XmlStream::ParseWhole(std::string_view header, std::string_view body,
+                           std::string_view footer) {
+  if (ended_) return false;
+  ended_ = true;
+  const XML_Parser parser = Parser(parser_);
+  const std::string_view parts[] = {header, body, footer};
+  for (std::size_t i = 0; i < 3; ++i) {
+    // In blocks, so that the parser's buffer stays the size of one.
+    std::string_view rest = parts[i];
+    do {
+      const std::size_t size = std::min(rest.size(), XML_BLOCK_SIZE);
+      void* block = XML_GetBuffer(parser, static_cast<int>(size));
+      if (block == nullptr) return false;
+      std::memcpy(block, rest.data(), size);
+      rest.remove_prefix(size);
+      const bool final = i == 2 && rest.empty();
+      if (XML_ParseBuffer(parser, static_cast<int>(size), final ? XML_TRUE : XML_FALSE) !=
+          XML_STATUS_OK) {
+        return false;
+      }
+    } while (!rest.empty());
+  }
+  return error_ == 0;
+}
+
+std::uint64_t XmlLines(std::string_view text) {
+  std::uint64_t lines = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+  for (std::size_t at = text.find('\r'); at != std::string_view::npos;
+       at = text.find('\r', at + 1)) {
+    if (at + 1 == text.size() || text[at + 1] != '\n') ++lines;
+  }
+  return lines;
+}
+
 XmlStream::~XmlStream() {
   if (parser_ != nullptr) XML_ParserFree(Parser(parser_));
 }
@@ -129,15 +182,18 @@ bool XmlStream::Step() {
   if (ended_) return false;
   const XML_Parser parser = Parser(parser_);
   // The input is read straight into the parser's own buffer.
-  auto* block = static_cast<char*>(XML_GetBuffer(parser, XML_BLOCK_SIZE));
+  // The blocks are those of the whole document: where it was taken up in
+  // its middle, the first one ends where a block of the whole would.
+  const std::size_t size = XML_BLOCK_SIZE - offset_ % XML_BLOCK_SIZE;
+  auto* block = static_cast<char*>(XML_GetBuffer(parser, static_cast<int>(size)));
   if (block == nullptr) {
     Fail(ENOMEM, {});
     ended_ = true;
     return false;
   }
-  const long got = input_.Read(block, XML_BLOCK_SIZE);
+  const long got = input_.Read(block, size);
   const bool inputFailed = got < 0 || input_.Error() != 0;
-  const bool last = inputFailed || got < static_cast<long>(XML_BLOCK_SIZE);
+  const bool last = inputFailed || got < static_cast<long>(size);
   // Bytes that came before a failed read are parsed, but the document is
   // not ended with them: the failure is what the task reports.
   const XML_Status status =
@@ -149,9 +205,12 @@ bool XmlStream::Step() {
     const XML_Index at = XML_GetCurrentByteIndex(parser) - static_cast<XML_Index>(parsed_);
     const bool highByte = at >= 0 && at < got && static_cast<unsigned char>(block[at]) >= 0x80;
     Fail(EILSEQ, Explain(XML_GetErrorCode(parser), last, highByte,
-                         AtLine(XML_GetCurrentLineNumber(parser))));
+                         AtLine(XML_GetCurrentLineNumber(parser), lineShift_)));
   }
-  if (got > 0) parsed_ += static_cast<std::uint64_t>(got);
+  if (got > 0) {
+    parsed_ += static_cast<std::uint64_t>(got);
+    offset_ += static_cast<std::uint64_t>(got);
+  }
   if (last || error_ != 0) ended_ = true;
   return !ended_;
 }

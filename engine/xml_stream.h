@@ -49,11 +49,29 @@ class XmlHandler {
   virtual void Text(std::string_view text) = 0;
 };
 
+// Where a stream takes up a document in its middle: header, the document's
+// bytes up to and with its root's start tag, is parsed first; the input
+// then gives the bytes from offset on, at a place between two elements
+// under the root, whose line is lineShift more than the parser counts
+// there. The blocks read are those of a stream of the whole document.
+struct XmlResume {
+  std::string_view header;
+  std::uint64_t offset = 0;
+  long long lineShift = 0;
+};
+
+// The lines that XML counts in text: line feeds, carriage returns with one,
+// and carriage returns alone.
+std::uint64_t XmlLines(std::string_view text);
+
 class XmlStream {
  public:
   // Takes the document from input and hands its events to handler; both
   // must outlive the stream.
   XmlStream(InputSource& input, XmlHandler& handler);
+  // Takes the document up where resume says; header must outlive the
+  // stream.
+  XmlStream(InputSource& input, XmlHandler& handler, const XmlResume& resume);
   ~XmlStream();
   XmlStream(const XmlStream&) = delete;
   XmlStream& operator=(const XmlStream&) = delete;
@@ -68,6 +86,10 @@ class XmlStream {
   int Error() const { return error_; }
   const std::string& ErrorText() const { return errorText_; }
 
+  // Parses the document made of the three parts at once, the input aside.
+  // True when it is well-formed and nothing failed.
+  bool ParseWhole(std::string_view header, std::string_view body, std::string_view footer);
+
  private:
   friend struct XmlStreamCallbacks;
   void Fail(int error, std::string text);
@@ -77,6 +99,8 @@ class XmlStream {
   void* parser_ = nullptr;  // the expat parser
   bool ended_ = false;
   std::uint64_t parsed_ = 0;  // bytes handed to the parser before this block
+  std::uint64_t offset_ = 0;  // of the document, where the next block begins
+  long long lineShift_ = 0;
   int error_ = 0;
   std::string errorText_;
 };

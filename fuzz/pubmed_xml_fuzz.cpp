@@ -3,16 +3,20 @@
 // whether the rest is taken as gzip, the rest is the document. Whatever the
 // bytes, the text is whole records (MEDLINE tag lines, each record ended by
 // an empty line; or RIS lines from TY to ER), the same for every read size,
-// and a failure is one of the input's.
+// and a failure is one of the input's. A PubMed document read in blocks by
+// several threads gives the text and the failure of one thread, with the
+// blocks as small as a few bytes.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/endnote_xml_input.h"
 #include "engine/gzip_input.h"
 #include "engine/pubmed_xml_input.h"
+#include "engine/pubmed_xml_parallel.h"
 #include "fuzz/ris_shape.h"
 
 namespace {
@@ -24,18 +28,12 @@ constexpr std::size_t READ_SIZES[] = {1, 3, 64, 4096};
 struct Result {
   std::string text;
   int error;
+  std::string errorText;
 };
 
-Result ReadAll(std::string_view bytes, bool gzip, std::size_t readSize) {
-  tagwise::MemoryInput memory(bytes);
-  tagwise::GzipInput unpacked(memory);
-  tagwise::InputSource& bytesIn = gzip ? static_cast<tagwise::InputSource&>(unpacked) : memory;
-#ifdef FUZZ_ENDNOTE
-  tagwise::EndnoteXmlInput input(bytesIn);
-#else
-  tagwise::PubmedXmlInput input(bytesIn);
-#endif
-  Result result{{}, 0};
+template <typename Input>
+Result ReadFrom(Input& input, std::size_t readSize) {
+  Result result{{}, 0, {}};
   std::string chunk(readSize, '\0');
   for (;;) {
     const long got = input.Read(chunk.data(), readSize);
@@ -49,8 +47,44 @@ Result ReadAll(std::string_view bytes, bool gzip, std::size_t readSize) {
     }
   }
   result.error = input.Error();
+  result.errorText = input.ErrorText();
   return result;
 }
+
+Result ReadAll(std::string_view bytes, bool gzip, std::size_t readSize) {
+  tagwise::MemoryInput memory(bytes);
+  tagwise::GzipInput unpacked(memory);
+  tagwise::InputSource& bytesIn = gzip ? static_cast<tagwise::InputSource&>(unpacked) : memory;
+#ifdef FUZZ_ENDNOTE
+  tagwise::EndnoteXmlInput input(bytesIn);
+#else
+  tagwise::PubmedXmlInput input(bytesIn);
+#endif
+  return ReadFrom(input, readSize);
+}
+
+#ifndef FUZZ_ENDNOTE
+// The document read in blocks of at least blockSize bytes by two workers,
+// where its head allows it; false when it does not.
+bool ReadInBlocks(std::string_view bytes, bool gzip, std::size_t blockSize, Result& result) {
+  std::string head(16384, '\0');
+  tagwise::MemoryInput memory(bytes);
+  tagwise::GzipInput unpacked(memory);
+  if (gzip) {
+    const long got = unpacked.Read(head.data(), head.size());
+    head.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+  } else {
+    head = bytes.substr(0, head.size());
+  }
+  const std::optional<std::size_t> header = tagwise::PubmedXmlHeaderLength(head);
+  if (!header) return false;
+  tagwise::MemoryInput file(bytes);
+  tagwise::ParallelPubmedXmlInput input(file, gzip, head.substr(0, *header), 2, blockSize);
+  if (!input.Start()) return false;
+  result = ReadFrom(input, 4096);
+  return true;
+}
+#endif
 
 #ifndef FUZZ_ENDNOTE
 // Lines of "TAG - value" with tags of up to four capitals, records ended by
@@ -122,5 +156,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Result other = ReadAll(bytes, gzip, 4096);
   Check(first.text == other.text, "the same text whatever the read size");
   Check(first.error == other.error, "the same failure whatever the read size");
+#ifndef FUZZ_ENDNOTE
+  Result inBlocks;
+  if (ReadInBlocks(bytes, gzip, 1 + (data[0] >> 4) * 37, inBlocks)) {
+    Check(inBlocks.text == other.text, "the same text in blocks as on one thread");
+    Check(inBlocks.error == other.error && inBlocks.errorText == other.errorText,
+          "the same failure in blocks as on one thread");
+  }
+#endif
   return 0;
 }
