@@ -2,6 +2,7 @@
 // the engine look like. A failed check aborts, so libFuzzer keeps the input.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -40,10 +41,12 @@ inline long CheckRecords(std::string_view text) {
   std::string_view line;
   while (!text.empty()) {
     Check(NextLine(text, line) && line.empty(), "a record begins with an empty line");
-    Check(NextLine(text, line) &&
-              (line == "TY  - JOUR" || line == "TY  - BOOK" || line == "TY  - CHAP" ||
-               line == "TY  - CONF" || line == "TY  - DATA"),
-          "a record's first line is TY  - JOUR, BOOK, CHAP, CONF or DATA");
+    // The types every dialect writes, and those only today's managers read.
+    constexpr std::string_view TYPES[] = {"JOUR", "BOOK", "CHAP", "CONF", "DATA",
+                                          "RPRT", "THES", "NEWS", "VIDEO"};
+    Check(NextLine(text, line) && line.starts_with("TY  - ") &&
+              std::find(std::begin(TYPES), std::end(TYPES), line.substr(6)) != std::end(TYPES),
+          "a record's first line is TY  - and a type the writer knows");
     for (;;) {
       Check(NextLine(text, line), "a record ends with ER  - ");
       Check(IsRisLine(line), "every line of a record has the RIS shape");
