@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "engine/pubmed_xml_parallel.h"
 #include "engine/task_setup.h"
 #include "fake_host.h"
+#include "gzip_bytes.h"
 #include "test_files.h"
 
 namespace tagwise {
@@ -73,20 +73,6 @@ Translated InBlocks(const std::string& bytes, const std::string& xml, bool gzip,
   ParallelPubmedXmlInput input(file, gzip, xml.substr(0, header.value_or(0)), workers, blockSize);
   EXPECT_TRUE(input.Start());
   return ReadAll(input, readSize);
-}
-
-std::string Gzip(const std::string& bytes) {
-  std::string out(compressBound(bytes.size()) + 64, '\0');
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  z.avail_in = static_cast<uInt>(bytes.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
 }
 
 std::string Replaced(std::string text, const std::string& what, const std::string& with) {

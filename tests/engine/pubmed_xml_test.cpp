@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <map>
@@ -20,6 +19,7 @@
 #include "engine/pubmed_xml_input.h"
 #include "engine/task_setup.h"
 #include "fake_host.h"
+#include "gzip_bytes.h"
 #include "test_files.h"
 
 namespace tagwise {
@@ -57,20 +57,6 @@ std::string Article(const std::string& inside, const std::string& pubmedData = "
          "<MedlineCitation Status=\"MEDLINE\" Owner=\"NLM\"><PMID Version=\"1\">30922926</PMID>" +
          inside + "</MedlineCitation><PubmedData>" + pubmedData +
          "</PubmedData></PubmedArticle></PubmedArticleSet>\n";
-}
-
-std::string Gzip(const std::string& bytes) {
-  std::string out(compressBound(bytes.size()) + 64, '\0');
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  z.avail_in = static_cast<uInt>(bytes.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
 }
 
 TEST(PubmedXmlTest, EachElementBecomesTheLinesOfTheMedlineText) {
