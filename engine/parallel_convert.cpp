@@ -946,21 +946,8 @@ class ParallelLoop {
       ReleaseWritten();
       return;
     }
-    if (whole) {
-      writes.EndReference(
-          {state_.stats, progress_.suspects, referenceCounter_, state_.tally.Mark()});
-    }
-    if (writes.BlockFull() || InputEnded() || outOfMemory_ || state_.abortTask ||
-        state_.series.Full()) {
-      if (const std::optional<TaskCounts> kept = writes.Flush(progress_)) {
-        state_.stats = kept->stats;
-        progress_.suspects = kept->suspects;
-        referenceCounter_ = kept->referenceCounter;
-        state_.tally.RollBack(kept->tallyMark);
-      }
-      // What the files hold now stays counted per database.
-      CommitTaskTally(task_);
-    }
+    CommitGathered(task_, writes, progress_, referenceCounter_, whole,
+                   InputEnded() || outOfMemory_);
     ReleaseWritten();
   }
 

@@ -119,6 +119,22 @@ void CommitTaskTally(RunningTask& task) {
   }
 }
 
+void CommitGathered(RunningTask& task, GatheredWrites& writes, TaskProgress& progress,
+                    std::int32_t& referenceCounter, bool whole, bool ending) {
+  TaskState& state = task.state;
+  if (whole) {
+    writes.EndReference({state.stats, progress.suspects, referenceCounter, state.tally.Mark()});
+  }
+  if (!writes.BlockFull() && !ending && !state.abortTask && !state.series.Full()) return;
+  if (const std::optional<TaskCounts> kept = writes.Flush(progress)) {
+    state.stats = kept->stats;
+    progress.suspects = kept->suspects;
+    referenceCounter = kept->referenceCounter;
+    state.tally.RollBack(kept->tallyMark);
+  }
+  CommitTaskTally(task);
+}
+
 std::optional<TaskOutcome> WriteOrMemoryStop(const TaskProgress& progress, bool outOfMemory,
                                              Host& host) {
   if (progress.outputWriteFailed || progress.logWriteFailed) {
@@ -180,23 +196,7 @@ void ReferenceLoop::Commit(bool whole) {
     CommitTally();
     return;
   }
-  if (whole) {
-    writes.EndReference({state_.stats, progress_.suspects, referenceCounter_, state_.tally.Mark()});
-  }
-  // A block is written when it is large enough and before the task can end
-  // or leave its output: at the end of the input, when memory ran out, when
-  // it is to stop and when a piece of a split output is full.
-  if (writes.BlockFull() || InputEnded() || outOfMemory_ || state_.abortTask ||
-      state_.series.Full()) {
-    if (const std::optional<TaskCounts> kept = writes.Flush(progress_)) {
-      state_.stats = kept->stats;
-      progress_.suspects = kept->suspects;
-      referenceCounter_ = kept->referenceCounter;
-      state_.tally.RollBack(kept->tallyMark);
-    }
-    // What the files hold now stays counted per database.
-    CommitTally();
-  }
+  CommitGathered(task_, writes, progress_, referenceCounter_, whole, InputEnded() || outOfMemory_);
 }
 
 std::optional<TaskOutcome> ReferenceLoop::StopReason() {

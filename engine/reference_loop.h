@@ -50,6 +50,14 @@ std::optional<TaskOutcome> WriteOrMemoryStop(const TaskProgress& progress, bool 
 // What the tally holds stays; the first failed write of the audit is
 // shown.
 void CommitTaskTally(RunningTask& task);
+// Marks the end of a converted reference in writes (whole: it was written
+// there) and writes the block when it is due: when it is large enough and
+// before the task can end or leave its output (ending: the input ended or
+// memory ran out; a stop asked for; a piece of a split output full). After
+// a failed write the counts are those after the last reference written.
+// What the files hold stays counted per database.
+void CommitGathered(RunningTask& task, GatheredWrites& writes, TaskProgress& progress,
+                    std::int32_t& referenceCounter, bool whole, bool ending);
 
 // with the counts after them until a block is written.
 class ReferenceLoop {
