@@ -36,8 +36,6 @@ constexpr std::string_view RECORD_STARTS[] = {"PubmedArticle", "PubmedBookArticl
 // The longest of them with its "<" and the byte after it.
 constexpr std::size_t RECORD_START_LOOK = 19;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // Where markup that begins at from ends (the index behind it), quoted text
 // taken as text; npos when head ends first. '[' outside quotes makes
 // subset true.
@@ -82,7 +80,7 @@ std::size_t FindRecordStart(std::string_view xml, std::size_t from) {
     const std::string_view tag = xml.substr(at + 1, RECORD_START_LOOK - 1);
     for (std::string_view name : RECORD_STARTS) {
       if (tag.starts_with(name) &&
-          (IsBlank(tag[name.size()]) || tag[name.size()] == '>' || tag[name.size()] == '/')) {
+          (IsXmlSpace(tag[name.size()]) || tag[name.size()] == '>' || tag[name.size()] == '/')) {
         return at;
       }
     }
@@ -96,7 +94,7 @@ std::optional<std::size_t> PubmedXmlHeaderLength(std::string_view head) {
   std::size_t at = head.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   const std::size_t start = at;
   for (;;) {
-    while (at < head.size() && IsBlank(head[at])) ++at;
+    while (at < head.size() && IsXmlSpace(head[at])) ++at;
     if (at >= head.size() || head[at] != '<') return std::nullopt;
     const std::string_view rest = head.substr(at);
     std::size_t end = std::string_view::npos;
@@ -123,7 +121,7 @@ std::optional<std::size_t> PubmedXmlHeaderLength(std::string_view head) {
       const std::string_view name = rest.substr(1, ROOT.size());
       if (name != ROOT || rest.size() <= ROOT.size() + 1) return std::nullopt;
       const char after = rest[ROOT.size() + 1];
-      if (!IsBlank(after) && after != '>') return std::nullopt;
+      if (!IsXmlSpace(after) && after != '>') return std::nullopt;
       bool subset = false;
       end = MarkupEnd(head, at, subset);
       if (end == std::string_view::npos || head[end - 2] == '/') return std::nullopt;

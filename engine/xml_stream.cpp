@@ -242,7 +242,7 @@ std::string CollapsedXmlText(std::string_view text) {
   value.reserve(text.size());
   bool blank = false;
   for (char c : text) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+    if (IsXmlSpace(c)) {
       blank = !value.empty();
       continue;
     }

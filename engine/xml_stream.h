@@ -31,6 +31,9 @@ class XmlAttributes {
 // memory.
 inline constexpr std::size_t XML_VALUE_MAX_LENGTH = std::size_t{1} << 20;
 
+// Whether c is white space as XML has it: blank, tab, line feed, return.
+constexpr bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 // Appends a piece of an element's text to captured, up to
 // XML_VALUE_MAX_LENGTH in all.
 void AppendCapped(std::string& captured, std::string_view text);
