@@ -253,7 +253,6 @@ std::vector<std::string> FilesToDeleteFirst(const ConvertOptions& options,
   return paths;
 }
 
-
 // The tasks of a run, one per input with --each, one per input into the
 // one output without it, and what they did: each task makes its files
 // ready and converts its input, then the run takes in what it did, in
@@ -490,8 +489,10 @@ int RunConvertCommand(int argc, char** argv, const ClosedStreams& closed) {
   // one after another.
   const bool sideBySide = options.each && taskCount > 1 && state.options.jobs > 1 &&
                           settings.SkipDuplicates == 0 && !options.SharedLog();
-  if (sideBySide) {
-    begun = RunSideBySide(run, taskCount, state.options.jobs, state, host);
+  std::optional<std::size_t> begunBeside;
+  if (sideBySide) begunBeside = RunSideBySide(run, taskCount, state.options.jobs, state, host);
+  if (begunBeside) {
+    begun = *begunBeside;
   } else {
     for (std::size_t i = 0; i < taskCount; ++i) {
       if (ConsoleHost::Interrupted()) break;

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "cli/run_summary.h"
@@ -98,9 +99,18 @@ class SideBySide {
         slots_(AHEAD_PER_JOB * jobs_),
         free_(jobs_) {}
 
-  std::size_t Run() {
+  std::optional<std::size_t> Run() {
+    // A thread that cannot be started (a limit of the system) leaves its
+    // tasks to the others; with none, the tasks run one after another.
     const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(jobs_, count_));
-    for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this] { Work(); });
+    for (unsigned t = 0; t < threads; ++t) {
+      try {
+        threads_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    if (threads_.empty()) return std::nullopt;
     std::unique_lock<std::mutex> lock(mutex_);
     while (head_ < next_ || MayBegin()) {
       BeginWhatFits(lock);
@@ -230,7 +240,7 @@ class SideBySide {
 
   std::mutex mutex_;  // guards what follows, and the slots
   std::condition_variable workReady_, changed_;
-  std::vector<Slot> slots_;  // of the tasks begun and not taken in, by number
+  std::vector<Slot> slots_;          // of the tasks begun and not taken in, by number
   std::deque<std::size_t> waiting_;  // tasks begun that no thread has taken up yet
   std::size_t head_ = 0;             // the first task not taken in
   std::size_t next_ = 0;             // the first task not begun
@@ -242,8 +252,8 @@ class SideBySide {
 
 }  // namespace
 
-std::size_t RunSideBySide(RunTasks& run, std::size_t count, unsigned jobs, TaskState& state,
-                          ConsoleHost& console) {
+std::optional<std::size_t> RunSideBySide(RunTasks& run, std::size_t count, unsigned jobs,
+                                         TaskState& state, ConsoleHost& console) {
   return SideBySide(run, count, jobs, state, console).Run();
 }
 

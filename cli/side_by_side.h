@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,10 @@ struct TaskResult {
   // not deleted (the message has been shown); the rest is then empty.
   bool began = false;
   TaskReport report;
-  ConversionStats counts;                // its share of the run's counters
-  std::vector<DatabaseCount> databases;  // its share of the run's tally, when it had a state of its own
-  std::string outputPath, logPath;       // the files it named (TaskState's), when it had one
+  ConversionStats counts;  // its share of the run's counters
+  std::vector<DatabaseCount>
+      databases;                    // its share of the run's tally, when it had a state of its own
+  std::string outputPath, logPath;  // the files it named (TaskState's), when it had one
 };
 
 // The tasks of a run, as the runner sees them.
@@ -47,8 +49,9 @@ class RunTasks {
 // and the counters, the tally and the paths of the last task taken in as
 // the tasks are taken. No task begins after a signal or once a task
 // failed to write; a signal reaches every running task. Returns how many
-// tasks began (the first so many).
-std::size_t RunSideBySide(RunTasks& run, std::size_t count, unsigned jobs, TaskState& state,
-                          ConsoleHost& console);
+// tasks began (the first so many); nothing when no thread could be
+// started, and no task began.
+std::optional<std::size_t> RunSideBySide(RunTasks& run, std::size_t count, unsigned jobs,
+                                         TaskState& state, ConsoleHost& console);
 
 }  // namespace tagwise
