@@ -233,12 +233,26 @@ TEST_F(ProcessFaultsTest, RunningOutOfMemoryEndsTheTaskAfterItsWholeRecords) {
   input += "PMID- 999\r\nAU  - Smith JA\r\nTI  - " + std::string(10'000'000, 't') + "\r\n\r\n";
   input += PubMedReferences(151, 300);
   WriteFile(dir_ / "PM001.TXT", input);
-  const Finished run = Convert({"-q", "-o", "out.txt", "PM001.TXT"})
-                           .Prepare([] {
-                             const rlimit limit{52'000 << 10, 52'000 << 10};
-                             (void)::setrlimit(RLIMIT_AS, &limit);
-                           })
-                           .Run();
+  // The libraries alone take most of the address space the program needs,
+  // and their share moves with every build: the limit is the least that
+  // converts the short references, and a few MB more, far below what the
+  // long one takes.
+  WriteFile(dir_ / "PM002.TXT", PubMedReferences(1, 150));
+  const auto limited = [](rlim_t kib) {
+    return [kib] {
+      const rlimit limit{kib << 10, kib << 10};
+      (void)::setrlimit(RLIMIT_AS, &limit);
+    };
+  };
+  rlim_t startKib = 40'000;
+  while (
+      startKib < 200'000 &&
+      Convert({"-q", "-o", "short.txt", "PM002.TXT"}).Prepare(limited(startKib)).Run().exitCode !=
+          0) {
+    startKib += 1'000;
+  }
+  const Finished run =
+      Convert({"-q", "-o", "out.txt", "PM001.TXT"}).Prepare(limited(startKib + 4'000)).Run();
   if (run.exitCode == 0) GTEST_SKIP() << "the limit left enough memory on this system";
   EXPECT_EQ(1, run.exitCode);
   EXPECT_EQ("tagwise-convert: Windows is out of memory\n", run.stderrText);
