@@ -9,29 +9,17 @@
 #include "engine/endnote_xml_input.h"
 #include "engine/source_detection.h"
 #include "test_files.h"
+#include "translated_text.h"
 
 namespace tagwise {
 namespace {
 
 const std::string DATA = std::string(TAGWISE_TEST_DATA) + "/xml/";
 
-struct Translated {
-  std::string text;
-  int error = 0;
-  std::string errorText;
-};
-
 Translated Translate(const std::string& xml, std::size_t readSize = 5) {
   MemoryInput bytes(xml);
   EndnoteXmlInput input(bytes);
-  Translated out;
-  std::string chunk(readSize, '\0');
-  for (long got; (got = input.Read(chunk.data(), chunk.size())) > 0;) {
-    out.text.append(chunk, 0, static_cast<std::size_t>(got));
-  }
-  out.error = input.Error();
-  out.errorText = input.ErrorText();
-  return out;
+  return ReadAll(input, readSize);
 }
 
 // The lines of one record in the style EndNote writes its fields.

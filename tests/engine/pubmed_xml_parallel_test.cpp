@@ -19,43 +19,12 @@
 #include "fake_host.h"
 #include "gzip_bytes.h"
 #include "test_files.h"
+#include "translated_text.h"
 
 namespace tagwise {
 namespace {
 
 const std::string DATA = std::string(TAGWISE_TEST_DATA) + "/xml/";
-
-struct Translated {
-  std::string text;
-  int error = 0;
-  std::string errorText;
-  std::vector<std::string> deleted;
-
-  bool operator==(const Translated&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Translated& t) {
-  out << "error " << t.error << " \"" << t.errorText << "\", " << t.deleted.size()
-      << " deleted, text:\n"
-      << t.text;
-  return out;
-}
-
-template <typename Input>
-Translated ReadAll(Input& input, std::size_t readSize) {
-  Translated out;
-  std::string chunk(readSize, '\0');
-  for (long got; (got = input.Read(chunk.data(), chunk.size())) > 0;) {
-    out.text.append(chunk, 0, static_cast<std::size_t>(got));
-  }
-  out.error = input.Error();
-  out.errorText = input.ErrorText();
-  if constexpr (requires { input.DeletedPmids(); }) {
-    const auto& deleted = input.DeletedPmids();
-    out.deleted.assign(deleted.begin(), deleted.end());
-  }
-  return out;
-}
 
 // On one thread, as the task reads a file that is gzip when gzip is set.
 Translated OneThread(const std::string& bytes, bool gzip) {

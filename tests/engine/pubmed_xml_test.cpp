@@ -20,6 +20,7 @@
 #include "engine/task_setup.h"
 #include "fake_host.h"
 #include "gzip_bytes.h"
+#include "translated_text.h"
 #include "test_files.h"
 
 namespace tagwise {
@@ -28,26 +29,10 @@ namespace {
 const std::string DATA = std::string(TAGWISE_TEST_DATA) + "/xml/";
 
 // The MEDLINE text of a document, and the failure that ended it.
-struct Translated {
-  std::string text;
-  int error = 0;
-  std::string errorText;
-  std::vector<std::string> deleted;
-};
-
 Translated Translate(const std::string& xml, std::size_t readSize = 7) {
   MemoryInput bytes(xml);
   PubmedXmlInput input(bytes);
-  Translated out;
-  // Small reads: a record is handed on across many of them.
-  std::string chunk(readSize, '\0');
-  for (long got; (got = input.Read(chunk.data(), chunk.size())) > 0;) {
-    out.text.append(chunk, 0, static_cast<std::size_t>(got));
-  }
-  out.error = input.Error();
-  out.errorText = input.ErrorText();
-  out.deleted = input.DeletedPmids();
-  return out;
+  return ReadAll(input, readSize);
 }
 
 // One journal article whose MedlineCitation holds inside, with its
