@@ -150,6 +150,21 @@ std::vector<Case> AllCases() {
   return cases;
 }
 
+// The exit code, what was shown and every file of outcome are those of
+// one.
+void ExpectSame(const Outcome& one, const Outcome& outcome) {
+  EXPECT_EQ(one.run.exitCode, outcome.run.exitCode);
+  EXPECT_EQ(one.run.stdoutText, outcome.run.stdoutText);
+  EXPECT_EQ(one.run.stderrText, outcome.run.stderrText);
+  EXPECT_EQ(one.files.size(), outcome.files.size());
+  for (const auto& [name, bytes] : one.files) {
+    SCOPED_TRACE(name);
+    const auto found = outcome.files.find(name);
+    ASSERT_NE(outcome.files.end(), found);
+    EXPECT_TRUE(bytes == found->second) << "the file differs";
+  }
+}
+
 class Workers : public testing::TestWithParam<Case> {};
 
 TEST_P(Workers, GiveTheFilesAndMessagesOfOne) {
@@ -160,17 +175,7 @@ TEST_P(Workers, GiveTheFilesAndMessagesOfOne) {
                                                          {"--jobs", "8", "--block-size", "300"}};
   for (const std::vector<std::string>& workers : several) {
     SCOPED_TRACE(workers[1] + " workers, blocks of " + workers[3]);
-    const Outcome outcome = Convert(c, workers);
-    EXPECT_EQ(one.run.exitCode, outcome.run.exitCode);
-    EXPECT_EQ(one.run.stdoutText, outcome.run.stdoutText);
-    EXPECT_EQ(one.run.stderrText, outcome.run.stderrText);
-    EXPECT_EQ(one.files.size(), outcome.files.size());
-    for (const auto& [name, bytes] : one.files) {
-      SCOPED_TRACE(name);
-      const auto found = outcome.files.find(name);
-      ASSERT_NE(outcome.files.end(), found);
-      EXPECT_TRUE(bytes == found->second) << "the file differs";
-    }
+    ExpectSame(one, Convert(c, workers));
   }
 }
 
@@ -208,7 +213,8 @@ std::vector<Case> EachCases() {
     Case c = all;
     c.name = name;
     c.args = options;
-    c.args.insert(c.args.end(), {"--each", "--output-dir", "out", "--summary-json", "summary.json"});
+    c.args.insert(c.args.end(),
+                  {"--each", "--output-dir", "out", "--summary-json", "summary.json"});
     c.args.insert(c.args.end(), inputs.begin(), inputs.end());
     cases.push_back(c);
   }
@@ -230,17 +236,7 @@ TEST_P(EachWorkers, GiveTheFilesAndMessagesOfOneAfterAnother) {
       {"--jobs", "8", "--block-size", "1048576"}};
   for (const std::vector<std::string>& workers : sideBySide) {
     SCOPED_TRACE(workers[1] + " workers, blocks of " + workers[3]);
-    const Outcome outcome = Convert(c, workers);
-    EXPECT_EQ(one.run.exitCode, outcome.run.exitCode);
-    EXPECT_EQ(one.run.stdoutText, outcome.run.stdoutText);
-    EXPECT_EQ(one.run.stderrText, outcome.run.stderrText);
-    EXPECT_EQ(one.files.size(), outcome.files.size());
-    for (const auto& [name, bytes] : one.files) {
-      SCOPED_TRACE(name);
-      const auto found = outcome.files.find(name);
-      ASSERT_NE(outcome.files.end(), found);
-      EXPECT_TRUE(bytes == found->second) << "the file differs";
-    }
+    ExpectSame(one, Convert(c, workers));
   }
 }
 
@@ -263,7 +259,8 @@ TEST(EachWorkersStop, AfterAFailedWriteEveryLaterOutputIsWholeOrNotThere) {
   const Outcome outcome = Convert(c, {"--jobs", "8"});
   for (const Outcome* run : {&alone, &outcome}) {
     EXPECT_EQ(1, run->run.exitCode);
-    EXPECT_TRUE(run->run.stderrText.starts_with("tagwise-convert: Disk full.")) << run->run.stderrText;
+    EXPECT_TRUE(run->run.stderrText.starts_with("tagwise-convert: Disk full."))
+        << run->run.stderrText;
     const std::string& summary = run->files.at("summary.json");
     std::size_t at = summary.find("\"write_failed\"");
     ASSERT_NE(std::string::npos, at);
@@ -286,7 +283,9 @@ TEST(EachWorkersStop, AfterAFailedWriteEveryLaterOutputIsWholeOrNotThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, EachWorkers, testing::ValuesIn(EachCases()),
-                         [](const testing::TestParamInfo<Case>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<Case>& param) {
+                           return param.param.name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Workers, testing::ValuesIn(AllCases()), [](const testing::TestParamInfo<Case>& param) {
