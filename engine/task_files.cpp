@@ -21,6 +21,15 @@ bool IsDevice(const struct stat& info) { return S_ISCHR(info.st_mode) || S_ISBLK
 // The most parts given to one write (far below the system's limit).
 constexpr int WRITE_VECTORS = 64;
 
+// A file that has taken this many bytes since it was opened has its blocks
+// reserved ahead of its writes, this many at a time. The file system then
+// allocates the space of many writes at once instead of block by block in
+// each write, which costs a writing thread a quarter of its time. A process
+// killed before it gives the rest back leaves at most that much reserved
+// beyond the file's end, and no byte of the file changed.
+constexpr std::uint64_t RESERVE_AFTER = std::uint64_t{4} << 20;
+constexpr off_t RESERVE_AHEAD = off_t{8} << 20;
+
 }  // namespace
 
 InputOpen InputFile::Open(const std::string& path) {
@@ -245,6 +254,11 @@ bool AppendFile::WriteNowParts(const std::string_view* parts, std::size_t count)
   // other is where its owner left it.
   const off_t before = cutBack_ ? ::lseek(fd_, 0, SEEK_END) : -1;
   writeStart_ = before;
+  if (before >= 0 && written_ >= RESERVE_AFTER) {
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < count; ++i) length += parts[i].size();
+    ReserveAhead(before, length);
+  }
   // The parts go in with as few writes as the system takes: the page cache
   // stores one large write in fewer and larger pieces of memory than the
   // same bytes written part by part, which costs the writing thread much
@@ -268,11 +282,15 @@ bool AppendFile::WriteNowParts(const std::string_view* parts, std::size_t count)
       lastError_ = errno;
       // A piece that was stored before the failure is taken back; where
       // it cannot be, it stays.
-      if (done > 0 && before >= 0 && ::ftruncate(fd_, before) == 0) done = 0;
+      if (done > 0 && before >= 0 && ::ftruncate(fd_, before) == 0) {
+        done = 0;
+        reservedTo_ = 0;  // cutting gave them back
+      }
       stored_ = done;
       return false;
     }
     done += static_cast<std::size_t>(wrote);
+    written_ += static_cast<std::size_t>(wrote);
     // A short write goes on behind the last byte that went in.
     for (std::size_t left = static_cast<std::size_t>(wrote); part < count;) {
       const std::size_t rest = parts[part].size() - partDone;
@@ -304,7 +322,30 @@ bool AppendFile::TakeBackFlush() {
   if (kept_ == 0) return true;  // none of the block is in the file
   if (writeStart_ < 0 || ::ftruncate(fd_, writeStart_) != 0) return false;
   kept_ = 0;
+  reservedTo_ = 0;
   return true;
+}
+
+void AppendFile::ReserveAhead(off_t end, std::size_t length) {
+  if (!reserves_ || end + static_cast<off_t>(length) <= reservedTo_) return;
+  const off_t size = std::max(static_cast<off_t>(length), RESERVE_AHEAD);
+  // Beyond the end only: the file's length, and what a reader or a limit
+  // on the file's size sees, stay those of the bytes written. A file system
+  // that cannot, or a disk too full to reserve, is written as before.
+  if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, end, size) == 0) {
+    reservedTo_ = end + size;
+  } else {
+    reserves_ = false;
+  }
+}
+
+void AppendFile::ReleaseReserved() {
+  if (reservedTo_ == 0) return;
+  reservedTo_ = 0;
+  // Cutting the file to its own length gives back what lies beyond it; the
+  // lock on the file keeps other conversions from writing meanwhile.
+  const off_t end = ::lseek(fd_, 0, SEEK_END);
+  if (end >= 0) (void)::ftruncate(fd_, end);
 }
 
 bool AppendFile::WritePendingReference(std::size_t index) {
@@ -325,9 +366,14 @@ void AppendFile::DiscardPending() {
 }
 
 void AppendFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) {
+    ReleaseReserved();
+    ::close(fd_);
+  }
   fd_ = -1;
   identity_ = {};
+  written_ = 0;
+  reserves_ = true;
 }
 
 }  // namespace tagwise

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -170,6 +171,11 @@ class AppendFile {
   // Writes the gathered bytes from begin to end as WriteNow writes a text.
   [[nodiscard]] bool WritePending(std::size_t begin, std::size_t end);
   [[nodiscard]] bool WriteNowParts(const std::string_view* parts, std::size_t count);
+  // Reserves the file's blocks ahead of a write of length bytes at offset
+  // end, once the file has taken a few MB since it was opened.
+  void ReserveAhead(off_t end, std::size_t length);
+  // Gives back the blocks reserved beyond the end of the file.
+  void ReleaseReserved();
   bool Gathers() const { return gathering_ && (fd_ >= 0 || inMemory_); }
   // Notes that length bytes were appended to pending_.
   void GrewOwn(std::size_t length);
@@ -185,6 +191,10 @@ class AppendFile {
   struct stat info_ {};
   FileIdentity identity_;
   off_t writeStart_ = -1;   // the file's length before the last write
+  std::uint64_t written_ = 0;  // since the file was opened
+  // Where the blocks reserved beyond the file's end end; 0: none are.
+  off_t reservedTo_ = 0;
+  bool reserves_ = true;  // until the file system refuses
   std::size_t stored_ = 0;  // how much of the last write's text is in the file
   std::size_t kept_ = 0;    // how much of the gathered texts the last Flush left in the file
   bool gathering_ = false;

@@ -96,6 +96,7 @@ TEST(GatheredWritesTest, AFailedWriteEndsTheTaskAsIfEveryReferenceWereWrittenAtO
     int convertEvery;
     int perMille;
     Stream stream;
+    int references = 4000;
   } kCases[] = {
       {"no failure", 1, 0, NO_STREAM},
       {"output full in its first block", 1, 50, NO_STREAM},
@@ -106,10 +107,12 @@ TEST(GatheredWritesTest, AFailedWriteEndsTheTaskAsIfEveryReferenceWereWrittenAtO
       {"output on a descriptor full in its first block", 1, 50, OUTPUT_STREAM},
       {"output on a descriptor full in a later block", 1, 600, OUTPUT_STREAM},
       {"log on a descriptor full in a later block", 5, 700, LOG_STREAM},
+      // Past a few MB, the file's blocks are reserved ahead of its writes.
+      {"output full where its blocks were reserved ahead", 1, 900, NO_STREAM, 24000},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    const std::string input = Input(4000, c.convertEvery);
+    const std::string input = Input(c.references, c.convertEvery);
     const TaskRun full = Convert(input, RLIM_INFINITY, true);
     const std::size_t larger = std::max(full.output.size(), full.log.size());
     ASSERT_GT(larger, 1000000u);  // several blocks
@@ -130,7 +133,7 @@ TEST(GatheredWritesTest, AFailedWriteEndsTheTaskAsIfEveryReferenceWereWrittenAtO
       EXPECT_EQ(TASK_DONE, gathered.outcome);
     } else {
       EXPECT_EQ(TASK_WRITE_FAILED, gathered.outcome);
-      EXPECT_LT(gathered.stats.ReferencesDetected, 4000);
+      EXPECT_LT(gathered.stats.ReferencesDetected, c.references);
     }
   }
 }
