@@ -23,6 +23,22 @@ jobsList="1 2 4 8 $cores"
 
 # One run of a command: prints "seconds peak-KiB".
 once() { "$timed" "$@" 2>&1 >/dev/null | tail -n 1; }
+# Four one-thread conversions of the file at once, each to its own output:
+# prints the seconds until the last has ended. Work that shares nothing
+# scales no better than this on the machine, which is the ceiling of the
+# workers' scaling.
+fourAlone() {
+  local i start end
+  rm -f "$scratch"/alone-?.txt "$scratch"/alone-?.LOG
+  start=$(date +%s.%N)
+  for i in 1 2 3 4; do
+    "$convert" --config "$config" -q -j 1 -o "$scratch/alone-$i.txt" "$1" &
+  done
+  wait
+  end=$(date +%s.%N)
+  rm -f "$scratch"/alone-?.txt "$scratch"/alone-?.LOG
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
+}
 faster() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(b == "" || a < b) }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 mbps() { awk -v bytes="$1" -v s="$2" 'BEGIN { printf "%.0f", (s > 0 ? bytes / s / 1e6 : 0) }'; }
@@ -31,7 +47,9 @@ mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 echo "## Workers side by side (one file, every core)"
 echo
 echo "Each command ran $repeat times in turn with the others; the fastest run counts. \`-j N\`:" \
-  "\`tagwise-convert -q -j N -o out FILE\`; the copy: \`cat FILE > out\`."
+  "\`tagwise-convert -q -j N -o out FILE\`; the copy: \`cat FILE > out\`;" \
+  "4 x \`-j 1\` side by side: four one-thread runs of the file at once, each to its own output," \
+  "and what they reach against one run alone, the most any four workers can reach here."
 echo
 echo "| File | MB | command | s | MB/s | peak RSS MB | / cat | x one worker |"
 echo "|---|---|---|---|---|---|---|---|"
@@ -53,6 +71,8 @@ for file in "$@"; do
       faster "$secs" "${best[$jobs]:-}" && best[$jobs]=$secs
       ((kib > ${rss[$jobs]:-0})) && rss[$jobs]=$kib
     done
+    secs=$(fourAlone "$file")
+    faster "$secs" "${best[alone]:-}" && best[alone]=$secs
   done
   rm -f "$out" "${out%.*}.LOG"
   mb=$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }')
@@ -63,6 +83,10 @@ for file in "$@"; do
       "$(mib "${rss[$jobs]}") | $(ratio "${best[$jobs]}" "${best[cat]}") |" \
       "$(ratio "${best[1]}" "${best[$jobs]}") |"
   done
+  # Four files' worth of work in the time shown: one worker's speed times
+  # what the four runs side by side reach.
+  echo "| $name | $mb | 4 x \`-j 1\` side by side, 4 outputs | ${best[alone]} | | | |" \
+    "$(awk -v one="${best[1]}" -v four="${best[alone]}" 'BEGIN { printf "%.2f", (four > 0 ? 4 * one / four : 0) }') |"
 done
 
 verdict() { awk -v v="$1" -v lim="$2" -v dir="$3" 'BEGIN { ok = (dir == "<=" ? v <= lim : v >= lim); print (ok ? "met" : "NOT met") }'; }
@@ -75,4 +99,5 @@ echo "| Target ($name) | Measured | |"
 echo "|---|---|---|"
 echo "| every core: time <= 1.5 x \`cat in > out\` | $allCores x | $(verdict "$allCores" 1.5 "<=") |"
 echo "| 4 workers >= 3 x one | $fourWorkers x | $(verdict "$fourWorkers" 3 ">=") |"
+echo "| (the machine's own ceiling: 4 one-thread runs side by side) | $(awk -v one="${best[1]}" -v four="${best[alone]}" 'BEGIN { printf "%.2f", (four > 0 ? 4 * one / four : 0) }') x | |"
 echo "| peak RSS < 64 MB at any number of workers | $(mib "$peak") MB | $(verdict "$(mib "$peak")" 63.99 "<=") |"
