@@ -317,7 +317,9 @@ class BlockConverter {
   void Take(Block& block) { Give(block); }
 
  private:
-  const TaskConstants& constants_;
+  // A copy of its own: what a worker reads for every field stays in its
+  // cache, whatever the task's thread writes beside the task's constants.
+  const TaskConstants constants_;
   AppendFile output_;
   AppendFile log_;
   Reference ref_;
