@@ -118,6 +118,13 @@ LockResult AppendFile::Lock(const std::string& path, bool wait) {
   const LockResult result = LockForWriting(fd_, path, openFlags_, wait, info_);
   // The lock may have opened the file again under its name.
   if (result == LOCK_TAKEN) identity_ = FileIdentity::Of(info_);
+  // Far more blocks than bytes: a run killed while it wrote the file left
+  // them reserved beyond its end. The file is this task's now; cutting it
+  // to its own length gives them back.
+  if (result == LOCK_TAKEN && cutBack_ &&
+      static_cast<long long>(info_.st_blocks) * 512 > info_.st_size + RESERVE_AHEAD / 8) {
+    (void)::ftruncate(fd_, info_.st_size);
+  }
   return result;
 }
 

@@ -1,6 +1,8 @@
 // A large output has its blocks reserved ahead of its writes, beyond its
 // end only: what the file holds, and its length, are those of the bytes
-// written, and closing it gives back what was reserved and not filled.
+// written, and closing it gives back what was reserved and not filled;
+// what a killed run left reserved, the next run that opens the file gives
+// back.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +63,26 @@ TEST(AppendFileTest, ALargeFileReservesAheadBeyondItsEndAndGivesTheRestBackWhenC
   file.Close();
   EXPECT_TRUE(ReadFile(path) == expected);
   EXPECT_LT(Allocated(path) - static_cast<long long>(expected.size()), 64 * 1024);
+}
+
+TEST(AppendFileTest, WhatAKilledRunLeftReservedIsGivenBackByTheNextThatWritesTheFile) {
+  TempDir dir;
+  if (!ReservesBeyondTheEnd(dir)) GTEST_SKIP() << "the file system reserves no blocks";
+  const std::string path = dir / "out.txt";
+  const std::string before = "TY  - JOUR\r\nER  - \r\n";
+  WriteFile(path, before);
+  // As a run killed while it wrote a large output leaves it.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_EQ(0, ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, 8 << 20));
+  ::close(fd);
+  ASSERT_GT(Allocated(path), 4 << 20);
+  AppendFile file;
+  ASSERT_TRUE(file.Open(path));
+  ASSERT_EQ(LOCK_TAKEN, file.Lock(path, false));
+  ASSERT_TRUE(file.Write(before));
+  file.Close();
+  EXPECT_EQ(before + before, ReadFile(path));
+  EXPECT_LT(Allocated(path), 64 * 1024);
 }
 
 }  // namespace
