@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -29,6 +30,10 @@ constexpr int WRITE_VECTORS = 64;
 // beyond the file's end, and no byte of the file changed.
 constexpr std::uint64_t RESERVE_AFTER = std::uint64_t{4} << 20;
 constexpr off_t RESERVE_AHEAD = off_t{8} << 20;
+// Blocks are reserved only while the file system has this much room left
+// besides: on a disk nearly full, what one file holds reserved and does not
+// fill could be what the other file, or another program, needs to finish.
+constexpr std::uint64_t RESERVE_ROOM = std::uint64_t{256} << 20;
 
 }  // namespace
 
@@ -336,14 +341,21 @@ bool AppendFile::TakeBackFlush() {
 void AppendFile::ReserveAhead(off_t end, std::size_t length) {
   if (!reserves_ || end + static_cast<off_t>(length) <= reservedTo_) return;
   const off_t size = std::max(static_cast<off_t>(length), RESERVE_AHEAD);
+  struct statvfs room {};
+  const bool roomLeft =
+      ::fstatvfs(fd_, &room) == 0 &&
+      static_cast<std::uint64_t>(room.f_bavail) * room.f_frsize >= RESERVE_ROOM + size;
   // Beyond the end only: the file's length, and what a reader or a limit
   // on the file's size sees, stay those of the bytes written. A file system
-  // that cannot, or a disk too full to reserve, is written as before.
-  if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, end, size) == 0) {
+  // that cannot, or a disk that fills, is written as before, with nothing
+  // reserved: a reservation that failed part way is given back too.
+  if (roomLeft && ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, end, size) == 0) {
     reservedTo_ = end + size;
-  } else {
-    reserves_ = false;
+    return;
   }
+  reserves_ = false;
+  if (reservedTo_ > 0 || roomLeft) (void)::ftruncate(fd_, end);
+  reservedTo_ = 0;
 }
 
 void AppendFile::ReleaseReserved() {

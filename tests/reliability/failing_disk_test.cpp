@@ -208,6 +208,26 @@ TEST_F(FailingDiskTest, LogFillsTheDiskInTheMiddleOfAnEntry) {
   EXPECT_TRUE(report.starts_with(rest) && (rest.empty() || rest.ends_with("\r\n"))) << rest;
 }
 
+TEST_F(FailingDiskTest, BlocksReservedAheadNeverStopARunThatFitsTheDisk) {
+  // First references that go to the output, then as many that go to the
+  // log: the disk holds both files with MBs to spare, but not if the output
+  // kept blocks reserved that it does not fill while the log grows.
+  std::string text = References(50000, true);
+  std::string toLog = References(100000, false);
+  text += toLog.substr(toLog.find("PMID- 50001\r\n"));
+  Input(text);
+  const TaskRun onTinyDisk = RunOnTinyDisk(dir_.path(), 16 * 1024);
+  if (onTinyDisk.status == CANNOT_MOUNT) GTEST_SKIP() << "no tmpfs can be mounted here";
+  WriteFile(normal_ / "PM001.TXT", input_);
+  const TaskRun full = RunOnDisk(normal_.path());
+  ASSERT_GT(full.output.size(), std::size_t{5} << 20);
+  ASSERT_GT(full.log.size(), std::size_t{5} << 20);
+  ASSERT_LT(full.output.size() + full.log.size(), std::size_t{14} << 20);
+  EXPECT_EQ(0, onTinyDisk.status) << onTinyDisk.stderrText;
+  EXPECT_TRUE(full.output == onTinyDisk.output);
+  EXPECT_TRUE(full.log == onTinyDisk.log);
+}
+
 TEST_F(FailingDiskTest, AFileSizeLimitGivesTheOtherWriteMessage) {
   const TaskRun cut = RunOnDisk(dir_.path(), [] {
     // The program itself turns the signal into EFBIG on the write.
