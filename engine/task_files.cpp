@@ -2,7 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -341,10 +342,13 @@ bool AppendFile::TakeBackFlush() {
 void AppendFile::ReserveAhead(off_t end, std::size_t length) {
   if (!reserves_ || end + static_cast<off_t>(length) <= reservedTo_) return;
   const off_t size = std::max(static_cast<off_t>(length), RESERVE_AHEAD);
-  struct statvfs room {};
+  // Where it was measured to pay: on ext4, whose writes otherwise reserve
+  // each block as they fill it.
+  struct statfs disk {};
   const bool roomLeft =
-      ::fstatvfs(fd_, &room) == 0 &&
-      static_cast<std::uint64_t>(room.f_bavail) * room.f_frsize >= RESERVE_ROOM + size;
+      ::fstatfs(fd_, &disk) == 0 && disk.f_type == EXT4_SUPER_MAGIC &&
+      static_cast<std::uint64_t>(disk.f_bavail) * static_cast<std::uint64_t>(disk.f_bsize) >=
+          RESERVE_ROOM + static_cast<std::uint64_t>(size);
   // Beyond the end only: the file's length, and what a reader or a limit
   // on the file's size sees, stay those of the bytes written. A file system
   // that cannot, or a disk that fills, is written as before, with nothing

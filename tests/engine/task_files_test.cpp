@@ -1,10 +1,12 @@
-// A large output has its blocks reserved ahead of its writes, beyond its
-// end only: what the file holds, and its length, are those of the bytes
-// written, and closing it gives back what was reserved and not filled;
-// what a killed run left reserved, the next run that opens the file gives
-// back.
+// A large output on ext4 has its blocks reserved ahead of its writes,
+// beyond its end only: what the file holds, and its length, are those of
+// the bytes written, and closing it gives back what was reserved and not
+// filled; what a killed run left reserved, the next run that opens the
+// file gives back.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,12 @@ long long Allocated(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(0, ::stat(path.c_str(), &info));
   return static_cast<long long>(info.st_blocks) * 512;
+}
+
+// Whether dir is on ext4, where large files reserve their blocks ahead.
+bool OnExt4(const TempDir& dir) {
+  struct statfs disk {};
+  return ::statfs(dir.path().c_str(), &disk) == 0 && disk.f_type == EXT4_SUPER_MAGIC;
 }
 
 // Whether the file system of dir reserves blocks beyond a file's end.
@@ -57,7 +65,7 @@ TEST(AppendFileTest, ALargeFileReservesAheadBeyondItsEndAndGivesTheRestBackWhenC
     EXPECT_EQ(static_cast<long long>(expected.size()), file.Length());
     mostAllocated = std::max(mostAllocated, Allocated(path) - file.Length());
   }
-  if (ReservesBeyondTheEnd(dir)) {
+  if (OnExt4(dir)) {
     EXPECT_GT(mostAllocated, 1 << 20);
   }
   file.Close();
