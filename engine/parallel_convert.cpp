@@ -115,6 +115,7 @@ struct Block {
   // one that met it on are not there, and the task ends after those that
   // are.
   bool outOfMemory = false;
+  bool outOfMemoryReading = false;  // while it was read
   // The reference it begins with is longer than a block may be: the
   // writer reads it and the rest of the input in line.
   bool tail = false;
@@ -125,11 +126,20 @@ struct Block {
   std::string log;
   std::vector<ConvertedReference> refs;
 
+  // Forgets what converting it gave, so that it is converted again.
+  void ClearConverted() {
+    output.clear();
+    log.clear();
+    refs.clear();
+    outOfMemory = outOfMemoryReading;
+  }
+
   void Clear() {
     input.Clear();
     last = false;
     readError = 0;
     outOfMemory = false;
+    outOfMemoryReading = false;
     tail = false;
     state = BLOCK_READ;
     settings.reset();
@@ -424,11 +434,26 @@ class Pipeline {
     if (wake) freed_.notify_one();
   }
 
-  // The settings that blocks converted from now on use.
+  // The settings that blocks converted from now on use. The blocks that
+  // were converted ahead with those before are converted again, so that
+  // the settings hold from the next block the writer takes, as they would
+  // from the next reference on one thread.
   void PublishSettings(const Settings& settings) {
     auto copy = std::make_shared<const Settings>(settings);
-    std::lock_guard lock(mutex_);
-    settings_ = std::move(copy);
+    bool again = false;
+    {
+      std::lock_guard lock(mutex_);
+      settings_ = std::move(copy);
+      for (Block* block : order_) {
+        if (block->state == BLOCK_CONVERTED && !block->tail) {
+          block->ClearConverted();
+          block->state = BLOCK_READ;
+          ++readable_count_;
+          again = true;
+        }
+      }
+    }
+    if (again) readable_.notify_all();
   }
 
   // How many blocks done with the writer may hold while their records
@@ -578,6 +603,7 @@ class Pipeline {
       // The references read whole before are converted; the task ends
       // where this block begins.
       block->outOfMemory = true;
+      block->outOfMemoryReading = true;
     }
     block->last = true;
     block->readError = error;
@@ -621,12 +647,22 @@ class Pipeline {
       if (wakeNext) readable_.notify_one();
       converter.Convert(*block);
       bool front;
+      bool again = false;
       {
         std::lock_guard lock(mutex_);
         --busyWorkers_;
-        block->state = BLOCK_CONVERTED;
+        if (block->settings != settings_) {
+          // The settings changed while it was converted.
+          block->ClearConverted();
+          block->state = BLOCK_READ;
+          ++readable_count_;
+          again = true;
+        } else {
+          block->state = BLOCK_CONVERTED;
+        }
         front = order_.front() == block;
       }
+      if (again) readable_.notify_one();
       if (front) converted_.notify_one();
     }
   }

@@ -94,6 +94,10 @@ struct TaskRun {
   Settings settings;
   std::int64_t split = 0;
   int abortAtPump = 0;
+  // At this pump the settings change to changedSettings, as in the window
+  // while a task runs.
+  int changeAtPump = 0;
+  Settings changedSettings;
   rlim_t fileSizeLimit = 0;
   bool outputOnFullDisk = false;
   bool gatherWrites = true;
@@ -112,9 +116,14 @@ Seen Convert(const TaskRun& run, const Workers& workers) {
   const int fullDisk = run.outputOnFullDisk ? ::open("/dev/full", O_WRONLY | O_CLOEXEC) : -1;
   state.options.outputFd = fullDisk;
   FakeHost host(state);
-  if (run.abortAtPump > 0) {
+  if (run.abortAtPump > 0 || run.changeAtPump > 0) {
     host.onPump = [&](int pump) {
       if (pump == run.abortAtPump) state.abortTask = true;
+      if (pump == run.changeAtPump) {
+        const std::string outfile = state.settings.DefOutfile;
+        state.settings = run.changedSettings;
+        state.settings.DefOutfile = outfile;
+      }
     };
   }
   struct rlimit saved {};
@@ -248,6 +257,62 @@ TEST(ParallelConvertTest, AStopAtAPumpEndsAfterThatReference) {
     run.input = Fixture("pm_mixed/PM004.TXT") + Fixture("pm_mixed/PM004.TXT");
     run.abortAtPump = pump;
     ExpectSameWithSeveral(run);
+  }
+}
+
+// The records of an output, each up to its end line.
+std::vector<std::string> Records(const std::string& output) {
+  std::vector<std::string> records;
+  std::size_t from = 0;
+  for (std::size_t end; (end = output.find("ER  - \r\n", from)) != std::string::npos;) {
+    records.push_back(output.substr(from, end + 8 - from));
+    from = end + 8;
+  }
+  return records;
+}
+
+TEST(ParallelConvertTest, ASettingsChangeWhileATaskRunsHoldsFromTheNextBlock) {
+  // References of one shape, each read in the same number of pumps; the
+  // change comes at the last pump of the 500th, far behind the first
+  // block (which holds the bytes read to tell the source).
+  constexpr std::size_t REFERENCES = 1000;
+  constexpr std::size_t CHANGED_AFTER = 500;
+  std::string input;
+  for (std::size_t i = 1; i <= REFERENCES; ++i) {
+    input += "PMID- " + std::to_string(i) + "\r\nAU  - Smith JA\r\nTI  - Title " +
+             std::to_string(i) + "\r\nPT  - Review\r\nSO  - Lancet 1996;347:" +
+             std::to_string(i) + "\r\n\r\n";
+  }
+  TaskRun before;
+  before.input = input;
+  before.settings.RMVersion = 0;
+  TaskRun after = before;
+  after.settings.RMVersion = 3;
+  const Workers one{1, PARALLEL_BLOCK_SIZE, 32767};
+  const Seen whole = Convert(before, one);
+  const std::vector<std::string> old = Records(whole.files.at("out.txt"));
+  const std::vector<std::string> changed = Records(Convert(after, one).files.at("out.txt"));
+  ASSERT_EQ(REFERENCES, old.size());
+  ASSERT_EQ(REFERENCES, changed.size());
+  TaskRun run = before;
+  run.changedSettings = after.settings;
+  run.changeAtPump = whole.pumps / static_cast<int>(REFERENCES) * CHANGED_AFTER;
+  // On one thread it holds from the next reference; with a block of one
+  // reference, from the next but one; with blocks of several, from the
+  // block behind the one being written.
+  for (const Workers workers : {one, Workers{8, 1, 7}, Workers{4, 300, 7}}) {
+    SCOPED_TRACE(std::to_string(workers.jobs) + " workers, blocks of " +
+                 std::to_string(workers.blockSize));
+    const std::vector<std::string> records = Records(Convert(run, workers).files.at("out.txt"));
+    ASSERT_EQ(REFERENCES, records.size());
+    std::size_t kept = 0;  // the references converted as before the change
+    while (kept < records.size() && records[kept] == old[kept]) ++kept;
+    for (std::size_t i = kept; i < records.size(); ++i) {
+      EXPECT_EQ(changed[i], records[i]) << "reference " << i + 1;
+    }
+    const std::size_t lag = workers.jobs == 1 ? 0 : workers.blockSize == 1 ? 1 : 300 / 80 + 1;
+    EXPECT_GE(kept, CHANGED_AFTER - 1);
+    EXPECT_LE(kept, CHANGED_AFTER + lag) << "the change held from reference " << kept + 1;
   }
 }
 
