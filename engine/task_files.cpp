@@ -1,10 +1,10 @@
 #include "engine/task_files.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <linux/magic.h>
-#include <sys/vfs.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>

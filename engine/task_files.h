@@ -190,11 +190,11 @@ class AppendFile {
   // lock, where the length is the one the lock found.
   struct stat info_ {};
   FileIdentity identity_;
-  off_t writeStart_ = -1;   // the file's length before the last write
+  off_t writeStart_ = -1;      // the file's length before the last write
   std::uint64_t written_ = 0;  // since the file was opened
   // Where the blocks reserved beyond the file's end end; 0: none are.
   off_t reservedTo_ = 0;
-  bool reserves_ = true;  // until the file system refuses
+  bool reserves_ = true;    // until the file system refuses
   std::size_t stored_ = 0;  // how much of the last write's text is in the file
   std::size_t kept_ = 0;    // how much of the gathered texts the last Flush left in the file
   bool gathering_ = false;

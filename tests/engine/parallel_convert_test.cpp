@@ -280,8 +280,8 @@ TEST(ParallelConvertTest, ASettingsChangeWhileATaskRunsHoldsFromTheNextBlock) {
   std::string input;
   for (std::size_t i = 1; i <= REFERENCES; ++i) {
     input += "PMID- " + std::to_string(i) + "\r\nAU  - Smith JA\r\nTI  - Title " +
-             std::to_string(i) + "\r\nPT  - Review\r\nSO  - Lancet 1996;347:" +
-             std::to_string(i) + "\r\n\r\n";
+             std::to_string(i) + "\r\nPT  - Review\r\nSO  - Lancet 1996;347:" + std::to_string(i) +
+             "\r\n\r\n";
   }
   TaskRun before;
   before.input = input;
