@@ -8,10 +8,10 @@
 #include <csignal>
 #include <deque>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "cli/run_summary.h"
+#include "engine/start_threads.h"
 #include "engine/task_setup.h"
 
 namespace tagwise {
@@ -102,14 +102,7 @@ class SideBySide {
   std::optional<std::size_t> Run() {
     // A thread that cannot be started (a limit of the system) leaves its
     // tasks to the others; with none, the tasks run one after another.
-    const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(jobs_, count_));
-    for (unsigned t = 0; t < threads; ++t) {
-      try {
-        threads_.emplace_back([this] { Work(); });
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
+    StartThreads(threads_, std::min<std::size_t>(jobs_, count_), [this] { Work(); });
     if (threads_.empty()) return std::nullopt;
     std::unique_lock<std::mutex> lock(mutex_);
     while (head_ < next_ || MayBegin()) {

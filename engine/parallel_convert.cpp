@@ -32,6 +32,7 @@
 #include "engine/reference_ends.h"
 #include "engine/reference_loop.h"
 #include "engine/reference_reader.h"
+#include "engine/start_threads.h"
 #include "filters/apply_filter.h"
 
 namespace tagwise {
@@ -366,13 +367,7 @@ class Pipeline {
     } catch (const std::system_error&) {
       return false;
     }
-    for (unsigned i = 0; i < jobs_; ++i) {
-      try {
-        workers_.emplace_back([this] { Work(); });
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
+    StartThreads(workers_, jobs_, [this] { Work(); });
     return true;
   }
 
@@ -446,9 +441,7 @@ class Pipeline {
       settings_ = std::move(copy);
       for (Block* block : order_) {
         if (block->state == BLOCK_CONVERTED && !block->tail) {
-          block->ClearConverted();
-          block->state = BLOCK_READ;
-          ++readable_count_;
+          ConvertAgain(*block);
           again = true;
         }
       }
@@ -509,6 +502,13 @@ class Pipeline {
     if (wake) readable_.notify_one();
     // The writer waits for the first block only.
     if (front) converted_.notify_one();
+  }
+
+  // Hands block back to the workers to be converted again; mutex_ is held.
+  void ConvertAgain(Block& block) {
+    block.ClearConverted();
+    block.state = BLOCK_READ;
+    ++readable_count_;
   }
 
   std::size_t FreeBlocksToWake() const { return std::max<std::size_t>(1, maxBlocks_ / 4); }
@@ -653,9 +653,7 @@ class Pipeline {
         --busyWorkers_;
         if (block->settings != settings_) {
           // The settings changed while it was converted.
-          block->ClearConverted();
-          block->state = BLOCK_READ;
-          ++readable_count_;
+          ConvertAgain(*block);
           again = true;
         } else {
           block->state = BLOCK_CONVERTED;

@@ -9,10 +9,20 @@
 #include <utility>
 
 #include "engine/gzip_input.h"
+#include "engine/start_threads.h"
 
 namespace tagwise {
 
 namespace {
+
+// Copies to dest what fits in room of text behind its first taken bytes;
+// taken grows by the count, which is returned.
+std::size_t CopyOn(std::string_view text, std::size_t& taken, char* dest, std::size_t room) {
+  const std::size_t count = std::min(room, text.size() - taken);
+  std::memcpy(dest, text.data() + taken, count);
+  taken += count;
+  return count;
+}
 
 constexpr std::string_view ROOT = "PubmedArticleSet";
 constexpr std::string_view ROOT_END = "</PubmedArticleSet>";
@@ -213,18 +223,12 @@ class ParallelPubmedXmlInput::PieceBytes : public InputSource {
   long Read(char* dest, std::size_t n) override {
     std::size_t done = 0;
     while (done < n && !ended_) {
-      if (!prefix_.empty()) {
-        const std::size_t count = std::min(n - done, prefix_.size());
-        std::memcpy(dest + done, prefix_.data(), count);
-        prefix_.remove_prefix(count);
-        done += count;
+      if (prefixTaken_ < prefix_.size()) {
+        done += CopyOn(prefix_, prefixTaken_, dest + done, n - done);
         continue;
       }
       if (piece_ != nullptr && taken_ < piece_->xml.size()) {
-        const std::size_t count = std::min(n - done, piece_->xml.size() - taken_);
-        std::memcpy(dest + done, piece_->xml.data() + taken_, count);
-        taken_ += count;
-        done += count;
+        done += CopyOn(piece_->xml, taken_, dest + done, n - done);
         continue;
       }
       piece_ = Next();
@@ -255,6 +259,7 @@ class ParallelPubmedXmlInput::PieceBytes : public InputSource {
 
   ParallelPubmedXmlInput& owner_;
   std::string_view prefix_;
+  std::size_t prefixTaken_ = 0;
   std::shared_ptr<Piece> piece_;
   std::size_t taken_ = 0;
   bool ended_ = false;
@@ -306,13 +311,7 @@ bool ParallelPubmedXmlInput::Start() {
   }
   // A worker that cannot be started leaves its work to the others and to
   // the task's thread.
-  for (unsigned i = 0; i < workerCount_; ++i) {
-    try {
-      workers_.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
+  StartThreads(workers_, workerCount_, [this] { Work(); });
   return true;
 }
 
@@ -586,10 +585,7 @@ long ParallelPubmedXmlInput::Read(char* dest, std::size_t n) {
       break;
     }
     if (current_ != nullptr && currentTaken_ < current_->text.size()) {
-      const std::size_t count = std::min(n - done, current_->text.size() - currentTaken_);
-      std::memcpy(dest + done, current_->text.data() + currentTaken_, count);
-      currentTaken_ += count;
-      done += count;
+      done += CopyOn(current_->text, currentTaken_, dest + done, n - done);
       continue;
     }
     if (current_ != nullptr) {
